@@ -94,11 +94,11 @@ public:
     /// Guards `m_state` for `IsReady` and `NeedToDie`.
     Mutex m_stateMutex;
 
-    /// Largest whole-track PCM buffer a data source allocates: 256 MiB, over 25 minutes of 16-bit
-    /// stereo at 44100 Hz. Track headers come from files, so their sizes are bounded before use.
-    static constexpr int64_t kMaxDecodedBytes = 256ll * 1024 * 1024;
+    /// Largest PCM byte count of a track: byte counts and offsets are int32. Track headers come
+    /// from files, so a product that would not fit is refused rather than wrapped.
+    static constexpr int64_t kMaxDecodedBytes = 0x7FFFFFFF;
     /// numSamples × numChannels × (bitsPerSample / 8), computed in 64 bits; 0 when that is below 1
-    /// or above `kMaxDecodedBytes`.
+    /// or does not fit an int32.
     static int32_t DecodedSize(const TrackParams& params);
 
 private:

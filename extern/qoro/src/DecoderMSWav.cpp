@@ -45,16 +45,17 @@ bool Skip(StreamCursorInterface* stream, int64_t bytes, int64_t length)
     return stream->Seek(static_cast<int>(target), 0) == 0;
 }
 
-/// A header the chosen sub-decoder can work with: every divisor it uses is non-zero and a block
-/// holds at least its own header.
+/// A header the chosen sub-decoder can work with: every read divides by a non-empty block, and an
+/// ADPCM block holds at least its own header. A PCM frame of 0 bytes (no channels, or fewer than 8
+/// bits) gives a track of 0 frames, which no emitter asks to decode.
 bool FormatUsable(const WaveChunk& h)
 {
+    if (h.formatTag == 1)
+        return h.blockAlign != 0;
     if (h.blockAlign == 0 || h.channels == 0)
         return false;
     switch (h.formatTag)
     {
-    case 1:
-        return h.bitsPerSample / 8 != 0;
     case 0x11:
         return h.blockAlign >= 4u * h.channels;
     case 2:

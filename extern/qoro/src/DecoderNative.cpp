@@ -109,7 +109,8 @@ bool DecoderNativeCursor::ParseFile()
         return Fail("truncated header");
     const int64_t dataOffset = d.m_chunks.GetDataOffset();
     const int64_t areaSize = dataOffset - 16 - 16;
-    if (dataOffset > length || areaSize < 0)
+    // A data offset inside the header leaves no chunk area: there are no chunks.
+    if (dataOffset > length)
         return Fail("chunk area outside the file");
 
     ChunkArea area;
@@ -220,12 +221,14 @@ bool DecoderNativeCursor::ParseFile()
             why = "record size";
             break;
         }
-        if ((seen & kind->bit) || (kind->requires && !(seen & kind->requires)))
+        // A chunk may come again: table chunks build their table anew, list chunks append.
+        if (kind->requires && !(seen & kind->requires))
         {
             ok = false;
             why = "chunk order";
             break;
         }
+        const bool again = (seen & kind->bit) != 0;
         seen |= kind->bit;
         const int n = static_cast<int>(count);
         const unsigned char* rec = body + 4;
@@ -304,6 +307,18 @@ bool DecoderNativeCursor::ParseFile()
             }
             break;
         case SEEN_PLST:
+            if (again)
+            {
+                // A second list of playlists replaces the first, which is freed.
+                QoroDelete(d.m_playlists);
+                d.m_playlists = QoroNew<NativePlaylistsManager>();
+                if (!d.m_playlists)
+                {
+                    ok = false;
+                    why = "no memory for a table";
+                    break;
+                }
+            }
             d.m_playlists->Init(n);
             for (int i = 0; d.m_playlists->IsValid() && i < n; ++i, rec += size)
             {
@@ -460,6 +475,9 @@ bool DecoderNative::CreateStatesContainer(int count)
 {
     try
     {
+        // The names belong to the table: a state table read again must not keep names that
+        // selected states of the one it replaces.
+        m_stateNames.clear();
         m_states.assign(static_cast<std::size_t>(count), 0);
         return true;
     }

@@ -3,6 +3,7 @@
 #include "extern/qoro/src/MixKernels.h"
 #include "extern/qoro/src/QoroQ14.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,14 +21,22 @@ inline int32_t Clamp64(int64_t value, int64_t low, int64_t high)
     return static_cast<int32_t>(value < low ? low : (value > high ? high : value));
 }
 
+// The bytes-played count after `bytes` more. A looping voice plays on past the int32 range: the
+// count wraps as an unsigned 32-bit sum would (the play cursor reads it unsigned, modulo the
+// track), instead of overflowing a signed int.
+inline int32_t AdvancedByteOffset(int32_t offset, int64_t bytes)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(offset) + static_cast<uint32_t>(bytes));
+}
+
 // Widens `count` samples of `frames` (interleaved, `bitsPerSample` 8 or 16) into `dst`, as `Sample`
-// reads them.
+// reads them. Only 16-bit sound is mixed: 8-bit frames read as silence, so such a voice adds
+// nothing yet still plays its data out and ends.
 void WidenSamples(int32_t* dst, const uint8_t* frames, int count, int bitsPerSample)
 {
     if (bitsPerSample == 8)
     {
-        for (int j = 0; j < count; ++j)
-            dst[j] = (static_cast<int32_t>(frames[j]) - 128) * 256;
+        std::fill(dst, dst + count, 0);
         return;
     }
     for (int j = 0; j < count; ++j)
@@ -44,7 +53,7 @@ int32_t DriverCallbackSourceInterface::Sample(const DriverBuffer& slot, int fram
 {
     const uint8_t* p = slot.m_data + static_cast<size_t>(frame) * static_cast<size_t>(m_bytesPerFrame);
     if (m_format.bitsPerSample == 8)
-        return (static_cast<int32_t>(p[channel]) - 128) * 256; // unsigned 8-bit PCM, widened
+        return 0; // 8-bit sound is not mixed: silence, consumed at its rate
     int16_t sample;
     std::memcpy(&sample, p + channel * 2, sizeof(sample));
     return sample;
@@ -117,7 +126,7 @@ int DriverCallbackSourceInterface::GetWorkData(int16_t* dst, int frames, int64_t
         }
         break;
     }
-    m_byteOffset += copied * m_bytesPerFrame;
+    m_byteOffset = AdvancedByteOffset(m_byteOffset, static_cast<int64_t>(copied) * m_bytesPerFrame);
     return copied;
 }
 
@@ -446,7 +455,7 @@ void DriverCallbackSourceInterface::MixDirect(int* accumulator, int frames, bool
                 accumulator[2 * i + 1] += (ramp.current[1] * s) >> 14;
             }
         }
-        m_byteOffset += chunk * m_bytesPerFrame;
+        m_byteOffset = AdvancedByteOffset(m_byteOffset, static_cast<int64_t>(chunk) * m_bytesPerFrame);
         if (chunk == left)
         {
             slot.m_consumed = true;

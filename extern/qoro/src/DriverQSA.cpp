@@ -80,8 +80,9 @@ int DriverQSA::Init(void* data)
     params.interleaved = 1;
     params.format = platform::PCM_FORMAT_S16_LE;
     params.rate = rate;
-    // The fragments are interleaved stereo whatever the channel could take.
-    params.voices = 2;
+    // The channel's own maximum; the mixer's fragments are interleaved stereo, which every
+    // channel of this build offers as its maximum.
+    params.voices = info.maxVoices;
     params.startMode = platform::PCM_START_FULL;
     params.stopMode = platform::PCM_STOP_STOP;
     params.fragmentSize = info.minFragmentSize;

@@ -8,6 +8,7 @@
 #include "extern/qoro/src/StreamInterface.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace qoro
@@ -507,13 +508,14 @@ void EmitterObj::SetPlayCursor(float seconds)
         return;
     if (!(seconds > 0.0f))
         seconds = 0.0f;
-    // Clamped to the track, so the byte offset and the seek stay inside it.
-    const double wanted = static_cast<double>(params.samplingRate) * seconds;
-    const uint32_t frame = wanted >= params.numSamples ? static_cast<uint32_t>(params.numSamples)
-                                                       : static_cast<uint32_t>(wanted);
+    // The frame is the float product truncated. A frame past the end is the cursor's to refuse: it
+    // then stays where it was and playback goes on from there. Only a product beyond what the
+    // frame and the voice's int byte offset can hold is saturated.
+    const float wanted = static_cast<float>(params.samplingRate) * seconds;
+    const uint32_t frame = wanted < 4294967296.0f ? static_cast<uint32_t>(wanted) : UINT32_MAX;
     const int64_t frameBytes = static_cast<int64_t>(params.numChannels) * (params.bitsPerSample / 8);
     m_driverSource->Reset();
-    m_driverSource->SetByteOffset(static_cast<int>(std::min<int64_t>(frameBytes * frame, 0x7FFFFFFF)));
+    m_driverSource->SetByteOffset(static_cast<int>(std::min<int64_t>(frameBytes * frame, INT32_MAX)));
     m_decoderCursor->Seek(frame);
     if (m_requestedState == STATE_PAUSED)
         m_requestedState = STATE_STOPPED;

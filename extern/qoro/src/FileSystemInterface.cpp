@@ -126,7 +126,7 @@ FileInterface* FileSystemInterface::OpenPlain(const QoroString& name, QoroFileAc
     return file;
 }
 
-FileInterface* FileSystemInterface::OpenInArchives(const QoroString& name)
+FileInterface* FileSystemInterface::OpenInArchives(const QoroString& name, QoroFileAccessMode mode)
 {
     if (!m_IOFunc.openFunc)
         return nullptr;
@@ -136,9 +136,12 @@ FileInterface* FileSystemInterface::OpenInArchives(const QoroString& name)
         int size = 0;
         if (!archive || !archive->getFileInfo(name.c_str(), offset, size))
             continue;
-        // Members are read-only: the archive file is opened for reading whatever the request's
-        // mode, so a truncating or writing mode can never reach it.
-        void* handle = m_IOFunc.openFunc(archive->GetArchivePath(), QORO_FILE_RB);
+        // The archive file is opened with the request's mode, except that a truncating mode reads
+        // instead: it must never empty the archive. Members are read-only either way (a member's
+        // Write does nothing).
+        const bool truncating = mode == QORO_FILE_W || mode == QORO_FILE_WPLUS || mode == QORO_FILE_WB ||
+                                mode == QORO_FILE_WPLUSB;
+        void* handle = m_IOFunc.openFunc(archive->GetArchivePath(), truncating ? QORO_FILE_RB : mode);
         if (!handle)
             continue;
         FileLimited* file = QoroNew<FileLimited>(handle, name.c_str(), offset, size);
@@ -159,13 +162,13 @@ FileInterface* FileSystemInterface::_OpenFile(const char* path, QoroFileAccessMo
     name += path;
     if (m_archiveFirst && !m_archives.empty())
     {
-        if (FileInterface* file = OpenInArchives(name))
+        if (FileInterface* file = OpenInArchives(name, mode))
             return file;
         return OpenPlain(name, mode);
     }
     if (FileInterface* file = OpenPlain(name, mode))
         return file;
-    return m_archives.empty() ? nullptr : OpenInArchives(name);
+    return m_archives.empty() ? nullptr : OpenInArchives(name, mode);
 }
 
 int FileSystemInterface::_CloseFile(FileInterface* file)

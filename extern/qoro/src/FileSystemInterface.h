@@ -81,7 +81,7 @@ private:
     /// `AddArchive` without the lock.
     int AddArchiveLocked(const char* path, bool lowerCase, bool baseNamesOnly, bool archiveFirst);
     FileInterface* OpenPlain(const QoroString& name, QoroFileAccessMode mode);
-    FileInterface* OpenInArchives(const QoroString& name);
+    FileInterface* OpenInArchives(const QoroString& name, QoroFileAccessMode mode);
 
     static FileSystemInterface* m_instance;
 };

@@ -21,9 +21,8 @@ void MiniAuxBus::SetDSP(CustomDSP* dsp)
     ScopedLock lock(m_busLock);
     if (!dsp->Initialize(static_cast<float>(s_driverSampleRate), 2, 0))
         return;
+    // A removal still pending applies to the new effect at the next block.
     m_dspPresent = true;
-    // A removal requested while no effect was installed must not take the new one away.
-    m_dspRemovalRequested = false;
     if (m_dsp)
         m_dsp->Release();
     m_dsp = dsp;

@@ -1,6 +1,5 @@
 #include "extern/qoro/src/QoroMSWavSubDecoderIMAADPCM.h"
 
-#include "extern/qoro/src/DataObj.h"
 #include "extern/qoro/src/DecoderMSWav.h"
 #include "extern/qoro/src/QoroLog.h"
 #include "extern/qoro/src/QoroMemory.h"
@@ -70,9 +69,8 @@ void QoroMSWavSubDecoderADPCMBase::SetTrackParams()
     m_trackParams.numChannels = m_header->channels;
     m_trackParams.samplingRate = static_cast<int32_t>(m_header->sampleRate);
     m_trackParams.bitsPerSample = 16;
-    // The fact count comes from the file: bounded like every decoded track.
-    const uint64_t maxFrames = static_cast<uint64_t>(DataObj::kMaxDecodedBytes) / (2u * m_header->channels);
-    m_trackParams.numSamples = static_cast<int32_t>(std::min<uint64_t>(m_header->factSampleCount, maxFrames));
+    // The fact count is a uint32 from the file; the frame count is an int32.
+    m_trackParams.numSamples = static_cast<int32_t>(std::min<uint32_t>(m_header->factSampleCount, INT32_MAX));
 }
 
 int32_t QoroMSWavSubDecoderADPCMBase::ReadBlock()

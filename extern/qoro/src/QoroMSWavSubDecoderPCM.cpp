@@ -1,6 +1,5 @@
 #include "extern/qoro/src/QoroMSWavSubDecoderPCM.h"
 
-#include "extern/qoro/src/DataObj.h"
 #include "extern/qoro/src/DecoderMSWav.h"
 #include "extern/qoro/src/QoroLog.h"
 #include "extern/qoro/src/StreamInterface.h"
@@ -17,7 +16,8 @@ QoroMSWavSubDecoderPCM::QoroMSWavSubDecoderPCM(StreamCursorInterface* streamCurs
     m_trackParams.numChannels = header->channels;
     m_trackParams.samplingRate = static_cast<int32_t>(header->sampleRate);
     m_trackParams.bitsPerSample = header->bitsPerSample;
-    m_trackParams.numSamples = frameBytes ? static_cast<int32_t>(GetDataSize() / frameBytes) : 0;
+    m_trackParams.numSamples =
+        frameBytes ? static_cast<int32_t>(std::min<uint32_t>(GetDataSize() / frameBytes, INT32_MAX)) : 0;
     GoToNextDataChunk();
 }
 
@@ -26,7 +26,8 @@ uint32_t QoroMSWavSubDecoderPCM::GetDataSize() const
     uint64_t total = 0;
     for (const DataNode* node = m_header ? m_header->dataNodes : nullptr; node; node = node->next)
         total += node->chunkSize;
-    return static_cast<uint32_t>(std::min<uint64_t>(total, DataObj::kMaxDecodedBytes));
+    // Many chunks could add up past 32 bits: the sum stops at the largest count rather than wrap.
+    return static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX));
 }
 
 int32_t QoroMSWavSubDecoderPCM::Decode(void* dst, int size)

@@ -20,7 +20,7 @@ public:
     int32_t Seek(unsigned int frame) override;
     bool HasData() override;
 
-    /// Sum of the data chunks' sizes, at most `DataObj::kMaxDecodedBytes`.
+    /// Sum of the data chunks' sizes (at most UINT32_MAX).
     uint32_t GetDataSize() const;
 };
 

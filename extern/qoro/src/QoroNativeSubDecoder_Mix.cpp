@@ -184,7 +184,7 @@ void QoroNativeSubDecoder::StopSegment(int slot)
         --m_activeSegments;
     if (s.role == 1)
         m_hasData = false;
-    StopSlotValues(slot, s.role);
+    StopSlotValues(slot, 0);
 }
 
 void QoroNativeSubDecoder::Reset()

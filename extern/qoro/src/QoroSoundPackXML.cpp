@@ -67,15 +67,19 @@ QoroString Text(TiXmlElement* e, const char* name)
     return QoroString(v ? v : "");
 }
 
+/// Most definitions a section may hold: far more than any pack of this game, and small enough that
+/// a hostile "size" cannot ask for gigabytes of tables.
+constexpr int kMaxSectionSize = 1 << 16;
+
 /// The section's count: its "size" attribute (and `extra` more); 0, logged, for a size below 0 or
-/// beyond what the file can describe.
-int SectionCount(TiXmlElement* section, const char* name, long fileLength, int extra)
+/// above `kMaxSectionSize`.
+int SectionCount(TiXmlElement* section, const char* name, int extra)
 {
     if (!section)
         return 0;
     int size = 0;
     section->QueryIntAttribute("size", &size);
-    if (size < 0 || size > fileLength)
+    if (size < 0 || size > kMaxSectionSize)
     {
         QORO_PRINT(2, "Sound pack section %s has size %d: section ignored\n", name, size);
         return 0;
@@ -187,19 +191,19 @@ int QoroSoundPackXML::LoadXML(const char* fileName)
     if (!document.Error())
     {
         TiXmlHandle root = TiXmlHandle(&document).FirstChild("soundpack");
-        ReadSounds(root.FirstChild("sounds").Element(), size);
-        ReadGroups(root.FirstChild("groups").Element(), size);
+        ReadSounds(root.FirstChild("sounds").Element());
+        ReadGroups(root.FirstChild("groups").Element());
         ReadGroupMasks(root.FirstChild("groupmasks").Element());
-        ReadBanks(root.FirstChild("banks").Element(), size);
-        ReadEvents(root.FirstChild("events").Element(), size);
+        ReadBanks(root.FirstChild("banks").Element());
+        ReadEvents(root.FirstChild("events").Element());
     }
     QoroFree(buffer);
     return 1;
 }
 
-void QoroSoundPackXML::ReadSounds(TiXmlElement* section, long fileLength)
+void QoroSoundPackXML::ReadSounds(TiXmlElement* section)
 {
-    const int count = SectionCount(section, "sounds", fileLength, 0);
+    const int count = SectionCount(section, "sounds", 0);
     m_sounds.assign(static_cast<std::size_t>(count), SoundXMLDef());
     PackVector<int32_t> order;
     for (TiXmlElement* e = section && count ? section->FirstChildElement("sound") : nullptr; e;
@@ -263,9 +267,9 @@ void QoroSoundPackXML::ReadSounds(TiXmlElement* section, long fileLength)
         m_labels[m_sounds[static_cast<std::size_t>(uid)].label.c_str()] = uid;
 }
 
-void QoroSoundPackXML::ReadGroups(TiXmlElement* section, long fileLength)
+void QoroSoundPackXML::ReadGroups(TiXmlElement* section)
 {
-    const int count = SectionCount(section, "groups", fileLength, 1);
+    const int count = SectionCount(section, "groups", 1);
     m_groups.assign(static_cast<std::size_t>(count), GroupXMLDef());
     for (TiXmlElement* e = section && count ? section->FirstChildElement("group") : nullptr; e;
          e = e->NextSiblingElement("group"))
@@ -300,9 +304,9 @@ void QoroSoundPackXML::ReadGroupMasks(TiXmlElement* section)
     }
 }
 
-void QoroSoundPackXML::ReadBanks(TiXmlElement* section, long fileLength)
+void QoroSoundPackXML::ReadBanks(TiXmlElement* section)
 {
-    const int count = SectionCount(section, "banks", fileLength, 1);
+    const int count = SectionCount(section, "banks", 1);
     m_banks.assign(static_cast<std::size_t>(count), BankXMLDef());
     for (TiXmlElement* e = section && count ? section->FirstChildElement("bank") : nullptr; e;
          e = e->NextSiblingElement("bank"))
@@ -320,9 +324,9 @@ void QoroSoundPackXML::ReadBanks(TiXmlElement* section, long fileLength)
     }
 }
 
-void QoroSoundPackXML::ReadEvents(TiXmlElement* section, long fileLength)
+void QoroSoundPackXML::ReadEvents(TiXmlElement* section)
 {
-    const int count = SectionCount(section, "events", fileLength, 0);
+    const int count = SectionCount(section, "events", 0);
     m_events.assign(static_cast<std::size_t>(count), EventXMLDef());
     for (TiXmlElement* e = section && count ? section->FirstChildElement("event") : nullptr; e;
          e = e->NextSiblingElement("event"))

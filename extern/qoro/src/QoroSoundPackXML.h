@@ -268,11 +268,11 @@ public:
 
 private:
     void Clear();
-    void ReadSounds(TiXmlElement* section, long fileLength);
-    void ReadGroups(TiXmlElement* section, long fileLength);
+    void ReadSounds(TiXmlElement* section);
+    void ReadGroups(TiXmlElement* section);
     void ReadGroupMasks(TiXmlElement* section);
-    void ReadBanks(TiXmlElement* section, long fileLength);
-    void ReadEvents(TiXmlElement* section, long fileLength);
+    void ReadBanks(TiXmlElement* section);
+    void ReadEvents(TiXmlElement* section);
     const SoundXMLDef* Sound(int uid) const;
     bool ValidGroup(int uid) const;
     bool ValidBank(int uid) const;

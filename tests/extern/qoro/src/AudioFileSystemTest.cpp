@@ -219,22 +219,32 @@ TEST_F(AudioFileSystemTest, ReadsStoredArchivesMadeByInfoZip)
     EXPECT_EQ(Slurp("README.TXT"), "hello");
 }
 
-TEST_F(AudioFileSystemTest, WritingModesNeverReachTheArchiveFile)
+TEST_F(AudioFileSystemTest, MembersOpenWithTheRequestsModeAndNeverChangeTheArchive)
 {
     const std::string archive = WriteArchive();
     const std::vector<uint8_t> before = dir.Read("sounds.qvza");
     ASSERT_EQ(fs->SetArchive(archive.c_str(), true, true, true), 0);
-    const QoroFileAccessMode modes[] = {qoro::QORO_FILE_W,      qoro::QORO_FILE_WPLUS, qoro::QORO_FILE_WB,
-                                        qoro::QORO_FILE_WPLUSB, qoro::QORO_FILE_A,     qoro::QORO_FILE_APLUSB,
-                                        qoro::QORO_FILE_RPLUSB};
-    for (QoroFileAccessMode mode : modes)
+    // The archive file is opened with the request's mode ("a" and "ab" cannot be read), but a
+    // truncating mode reads instead.
+    const struct
     {
-        FileInterface* file = fs->OpenFile("theme.wav", mode);
-        ASSERT_NE(file, nullptr) << mode;
-        EXPECT_EQ(file->Write("XXXXX", 1, 5), 0) << mode;
+        QoroFileAccessMode mode;
+        int readable;
+    } cases[] = {
+        {qoro::QORO_FILE_R, 5},      {qoro::QORO_FILE_W, 5},      {qoro::QORO_FILE_A, 0},
+        {qoro::QORO_FILE_RPLUS, 5},  {qoro::QORO_FILE_WPLUS, 5},  {qoro::QORO_FILE_APLUS, 5},
+        {qoro::QORO_FILE_RB, 5},     {qoro::QORO_FILE_WB, 5},     {qoro::QORO_FILE_AB, 0},
+        {qoro::QORO_FILE_RPLUSB, 5}, {qoro::QORO_FILE_WPLUSB, 5}, {qoro::QORO_FILE_APLUSB, 5},
+    };
+    for (const auto& c : cases)
+    {
+        FileInterface* file = fs->OpenFile("theme.wav", c.mode);
+        ASSERT_NE(file, nullptr) << c.mode;
+        EXPECT_EQ(file->Write("XXXXX", 1, 5), 0) << c.mode;
         char text[8] = {};
-        EXPECT_EQ(file->Read(text, 1, 5), 5) << mode;
-        EXPECT_STREQ(text, "theme") << mode;
+        EXPECT_EQ(file->Read(text, 1, 5), c.readable) << c.mode;
+        if (c.readable)
+            EXPECT_STREQ(text, "theme") << c.mode;
         fs->CloseFile(file);
     }
     EXPECT_EQ(dir.Read("sounds.qvza"), before);

@@ -254,7 +254,6 @@ TEST_F(DataSourceTest, DecodedSizesAreComputedWideAndBounded)
         TrackParams params;
         int32_t size;
     };
-    const int64_t cap = DataObj::kMaxDecodedBytes;
     const Case cases[] = {
         {{1, 8000, 16, 8000}, 16000},
         {{2, 44100, 24, 10}, 60},
@@ -262,8 +261,12 @@ TEST_F(DataSourceTest, DecodedSizesAreComputedWideAndBounded)
         {{0, 8000, 16, 8000}, 0},
         {{-2, 8000, 16, 8000}, 0},
         {{2, 8000, 16, -1}, 0},
-        {{2, 48000, 16, static_cast<int32_t>(cap / 4)}, static_cast<int32_t>(cap)},
-        {{2, 48000, 16, static_cast<int32_t>(cap / 4) + 1}, 0},
+        // Whole tracks up to the int32 byte count: 38 minutes of 16-bit stereo at 44 100 Hz, and
+        // the last frame count that fits.
+        {{2, 44100, 16, 100000000}, 400000000},
+        {{2, 48000, 16, 536870911}, 2147483644},
+        {{2, 48000, 16, 536870912}, 0}, // 2^31 bytes
+        {{1, 8000, 8, 0x7FFFFFFF}, 0x7FFFFFFF},
         {{8, 48000, 32, 0x7FFFFFFF}, 0}, // overflows 32 bits
         {{0x10000, 48000, 16, 0x10000}, 0},
         // Products far beyond 64 bits and pairs of negative factors are refused before computing.

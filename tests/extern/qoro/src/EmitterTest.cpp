@@ -1,6 +1,7 @@
 // Emitters driven through the engine's emitters pass: status words, fades, stop settling, end of
 // data, play cursor, creation failures.
 #include "EmitterFixture.h"
+#include "WavTestSupport.h"
 
 #include <functional>
 
@@ -155,22 +156,39 @@ TEST_F(EmitterTest, AVoiceThatRanDryIsFedAndStartedAgain)
     EXPECT_TRUE(engine->GetLoop(e));
 }
 
-TEST_F(EmitterTest, PlayCursorIsClampedToTheTrackAndStopsAPausedEmitter)
+TEST_F(EmitterTest, PlayCursorSeeksTheFloatFrameAndStopsAPausedEmitter)
 {
     DataHandle data = Load(2, 8000); // one second of stereo
     FakeVoice* voice = nullptr;
     EmitterHandle e = Create(data, voice);
+    qoro::DecoderCursorInterface* cursor =
+        static_cast<qoro::EmitterObj*>(e.GetObjectPointer())->m_decoderCursor;
     struct CursorCase
     {
         float seconds;
         int byteOffset;
+        int16_t nextSample; // first sample the cursor delivers after the move
     };
-    const CursorCase cases[] = {{-1.0f, 0}, {0.5f, 16000}, {1.0f, 32000}, {1e9f, 32000}};
+    // 0.016999999 s × 8000 is 136.0 in float (135.99999… in double). A frame past the end is
+    // refused by the cursor, which stays where the previous case left it (frame 4000).
+    const CursorCase cases[] = {{-1.0f, 0, 0},       {0.016999999f, 544, 272}, {0.5f, 16000, 8000},
+                                {2.0f, 64000, 8000}, {1e9f, INT32_MAX, 8000},  {1.0f, 32000, -1}};
     for (const CursorCase& c : cases)
     {
         SCOPED_TRACE(c.seconds);
         engine->SetPlayCursor(e, c.seconds);
         EXPECT_EQ(voice->byteOffset, c.byteOffset);
+        if (c.nextSample >= 0)
+        {
+            int16_t frame[2] = {-1, -1};
+            ASSERT_EQ(cursor->Decode(frame, 4), 4);
+            EXPECT_EQ(frame[0], c.nextSample);
+            cursor->Seek(static_cast<unsigned>(c.nextSample / 2)); // undo the read
+        }
+        else
+        {
+            EXPECT_FALSE(cursor->HasData()); // frame 8000 is the end of the track
+        }
     }
     voice->byteOffset = 48000; // looping past the end stays inside the track
     EXPECT_FLOAT_EQ(engine->GetPlayCursor(e), 0.5f);
@@ -182,6 +200,41 @@ TEST_F(EmitterTest, PlayCursorIsClampedToTheTrackAndStopsAPausedEmitter)
     EXPECT_EQ(engine->GetStatus(e), 2);
     engine->SetPlayCursor(e, 0.25f);
     EXPECT_EQ(static_cast<qoro::EmitterObj*>(e.GetObjectPointer())->m_requestedState, 3);
+}
+
+TEST_F(EmitterTest, TracksOfHundredsOfMegabytesKeepTheirLength)
+{
+    // Reference buffers of over 256 MiB, and a streamed track of 100 000 000 frames of 16-bit
+    // stereo at 44 100 Hz: 400 000 000 bytes, 176 400 a second.
+    struct Case
+    {
+        qoro::TrackParams params;
+        bool reference;
+        int32_t size;
+    };
+    const Case sizes[] = {
+        {{2, 44100, 16, 100000000}, true, 200000000}, // numSamples × bitsPerSample / 8
+        {{1, 44100, 16, 1073741823}, true, 2147483646},
+        {{1, 44100, 16, 1073741824}, true, 0}, // 2^31 bytes: no int32 size
+        {{2, 44100, 16, 100000000}, false, 44100},
+    };
+    for (const Case& c : sizes)
+        EXPECT_EQ(qoro::EmitterObj::ComputeBufferSize(c.params, c.reference, true), c.size)
+            << c.params.numSamples;
+
+    const int type = engine->RegisterStreamType(
+        [](void*) -> qoro::StreamInterface*
+        { return qoro::QoroNew<qoro_test::HeaderThenSilenceStream>(std::vector<uint8_t>(), 400000000); });
+    qoro::TrackParams params{2, 44100, 16, 100000000};
+    DataHandle data = engine->LoadDataSource(type, nullptr, 0, &params, 0);
+    internal->UpdateSources();
+    FakeVoice* voice = nullptr;
+    EmitterHandle e = Create(data, voice);
+    ASSERT_NE(voice, nullptr);
+    voice->byteOffset = 300000000;
+    EXPECT_FLOAT_EQ(engine->GetPlayCursor(e), 300000000.0f / 176400.0f);
+    voice->byteOffset = 450000000; // looped past the end
+    EXPECT_FLOAT_EQ(engine->GetPlayCursor(e), 50000000.0f / 176400.0f);
 }
 
 TEST_F(EmitterTest, GainAndPitchReadBackAsTheEngineAppliesThem)

@@ -193,7 +193,7 @@ TEST_F(MixerTest, EffectsThatRefuseOrSkipAddNothing)
     EXPECT_FALSE(active.lastHasInput);
 }
 
-TEST_F(MixerTest, ARemovalRequestedOnAnEmptyBusSparesTheNextEffect)
+TEST_F(MixerTest, ARemovalStillPendingTakesTheNextEffectAfterOneBlock)
 {
     ConstantGenerator generator(1000, 1000);
     manager->AttachDataGeneratorToBus(1, &generator);
@@ -203,9 +203,13 @@ TEST_F(MixerTest, ARemovalRequestedOnAnEmptyBusSparesTheNextEffect)
     manager->SetDSPGeneralParameteri("AUX1", 0, 0);
     ScaleEffect effect(2);
     manager->GetAuxBus(1)->SetDSP(&effect);
-    driver->Mix(4);
-    EXPECT_EQ(driver->Mix(4)[0], 3000);
-    EXPECT_EQ(effect.released, 0);
+    EXPECT_TRUE(manager->GetAuxBus(1)->GetDSPPresence());
+    driver->Mix(4); // the effect runs for this block, then the pending removal releases it
+    EXPECT_EQ(effect.processed, 1);
+    EXPECT_EQ(effect.released, 1);
+    EXPECT_FALSE(manager->GetAuxBus(1)->GetDSPPresence());
+    EXPECT_EQ(manager->GetAuxBus(1)->GetDSP(), nullptr);
+    EXPECT_EQ(driver->Mix(4)[0], 1000); // dry only
     manager->DetachDataGeneratorFromBus(&generator);
 }
 

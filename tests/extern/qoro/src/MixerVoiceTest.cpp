@@ -96,6 +96,19 @@ TEST_F(MixerTest, StereoAt32kIsCopiedFrameForFrameAndCountsBytes)
     EXPECT_EQ(voice->GetByteOffset(), kBlock * 4);
 }
 
+TEST_F(MixerTest, BytesPlayedWrapPastTheIntRange)
+{
+    // A looping track plays on for hours: the count of bytes played wraps like a 32-bit unsigned
+    // sum. 2147483000 + 1024 frames × 4 bytes = 2147487096 = 2^32 − 2147480200.
+    std::vector<int16_t> data(2 * 3000, 100);
+    DriverCallbackSourceInterface* voice = Voice(32000, 2);
+    Upload(voice, data);
+    voice->SetByteOffset(2147483000);
+    voice->Play();
+    driver->Mix();
+    EXPECT_EQ(voice->GetByteOffset(), -2147480200);
+}
+
 TEST_F(MixerTest, GainChangeRampsOverThreeMilliseconds)
 {
     DriverCallbackSourceInterface* voice = Voice(32000, 2);
@@ -211,15 +224,17 @@ TEST_F(MixerTest, PlaybackCrossesSlotsSeamlessly)
     EXPECT_TRUE(voice->NeedData());
 }
 
-TEST_F(MixerTest, EightBitSoundsAreWidenedAndConsumed)
+TEST_F(MixerTest, EightBitSoundsAreSilentButPlayOut)
 {
+    // Only 16-bit sound is mixed. An 8-bit voice adds nothing, yet moves through its data at its
+    // rate and ends, so its emitter finishes.
     DriverCallbackSourceInterface* voice = Voice(32000, 1, 8);
-    std::vector<uint8_t> data(1500, 0xC0); // unsigned 8-bit: 0xC0 is +64 × 256 = 16384
+    std::vector<uint8_t> data(1500, 0xC0);
     voice->UploadData(data.data(), static_cast<int>(data.size()));
     voice->Play();
     const std::vector<short> out = driver->Mix();
-    EXPECT_EQ(out[0], 11585); // centred: 16384 × 11585 / 16384
-    EXPECT_EQ(out[1], 11585);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0) << i;
     EXPECT_EQ(voice->GetByteOffset(), kBlock);
     driver->Mix();
     EXPECT_EQ(voice->GetState(), 3);

@@ -267,6 +267,55 @@ TEST(NativeLoaderTest, EveryTableReadsBack)
     l.stream->DestroyCursor(second);
 }
 
+TEST(NativeLoaderTest, RepeatedChunksRebuildTheirTableOrAppendToIt)
+{
+    // The tables of Parts() again, but split or given twice: a first "Segm" of one segment and a
+    // first "Plst" of one playlist are replaced by the full ones; cues, groups and elements arrive
+    // in two chunks each and append.
+    const Parts p;
+    QrnWriter w;
+    w.Afmt(2, 2, 32000, 512, 4).Segm({{0, 8, 2}}).Plst({{0, 1}}).Segm(p.segm);
+    w.Cues({p.cues[0]}).Cues({p.cues[1], p.cues[2]}).Rules(p.rules).Stat({{0, "x"}, {0, "boss"}});
+    w.Stat(p.stat).Trsn(p.trsn);
+    w.Plst(p.plst).Grps({p.grps[0]}).Grps({p.grps[1], p.grps[2]});
+    w.Grpe({p.grpe[0], p.grpe[1]}).Grpe({p.grpe[2], p.grpe[3], p.grpe[4]});
+    Loaded l(w.Data(std::vector<uint8_t>(1240, 0)).Bytes());
+    const qoro::DecoderNative& d = *l.decoder;
+    ASSERT_FALSE(d.m_needsParse) << l.log;
+    ASSERT_EQ(d.m_segments.size(), 3u);
+    EXPECT_EQ(d.m_segments[0].byteLength, 400u);
+    ASSERT_EQ(d.m_cues.size(), 3u);
+    EXPECT_EQ(std::vector<int32_t>(d.m_cues[0].begin(), d.m_cues[0].end()),
+              (std::vector<int32_t>{0, 0, 99, 99}));
+    EXPECT_EQ(std::vector<int32_t>(d.m_cues[2].begin(), d.m_cues[2].end()),
+              (std::vector<int32_t>{0, 3, 7, 9}));
+    ASSERT_NE(d.m_playlists, nullptr);
+    EXPECT_EQ(d.m_playlists->GetNbPlaylists(), 2);
+    EXPECT_EQ(d.m_playlists->GetPlaylist(0)->GetGroupCount(), 1);
+    EXPECT_EQ(d.m_playlists->GetPlaylist(1)->GetGroupCount(), 2);
+    EXPECT_EQ(d.m_playlists->GetPlaylist(1)->GetElement(0).segment, 2);
+    // The second "Stat" replaces the first with its names: "boss" (state 1 of the first table)
+    // names nothing any more.
+    ASSERT_EQ(d.m_states.size(), 3u);
+    EXPECT_EQ(d.m_stateNames.size(), 2u);
+    EXPECT_EQ(d.m_stateNames.count(qoro::QoroString("boss")), 0u);
+    EXPECT_EQ(d.m_stateNames.at(qoro::QoroString("calm")), 2);
+}
+
+TEST(NativeLoaderTest, ADataOffsetInsideTheHeaderLeavesNoChunks)
+{
+    // 'Q' 'o' 'r' 'N', header length 16, then a header whose data offset (file offset 20) is 24:
+    // the chunk area would be 24 - 32 bytes long, so there are no chunks. The load succeeds; the
+    // format tag stays 0.
+    const std::vector<uint8_t> bytes = {'Q', 'o', 'r', 'N', 16, 0, 0,  0, 0, 0, 0, 0, 0, 0,
+                                        0,   0,   0,   0,   0,  0, 24, 0, 0, 0, 1, 2, 3, 4};
+    Loaded l(bytes);
+    EXPECT_FALSE(l.decoder->m_needsParse) << l.log;
+    EXPECT_EQ(l.decoder->m_chunks.GetDataOffset(), 24u);
+    EXPECT_EQ(l.decoder->m_chunks.format.formatTag, 0);
+    EXPECT_TRUE(l.decoder->m_segments.empty());
+}
+
 TEST(NativeLoaderTest, InvalidFilesAreRefusedWithEmptyTables)
 {
     using Mutate = std::function<void(Parts&, std::vector<uint8_t>*)>;

@@ -55,6 +55,11 @@ TEST(NativeSubDecoderTest, APlaylistPlaysEachSegmentOnceInOrderAndEnds)
     EXPECT_EQ(p.numSamples, 0);
     EXPECT_EQ(music.DecodeAll(30), Concat({Ramp(100, 1000), Ramp(50, 5000)}));
     EXPECT_FALSE(music.Cursor().HasData());
+    // The last segment's slot is stopped: segment -1, role 0, life 2.
+    const qoro::SegmentState& last = music.Sub().GetSlot(QoroNativeSubDecoder::SLOT_CURRENT);
+    EXPECT_EQ(last.segment, -1);
+    EXPECT_EQ(last.role, 0);
+    EXPECT_EQ(last.life, 2);
 }
 
 TEST(NativeSubDecoderTest, PlaysRepeatFromTheEntryCueAndPlayToTheEnd)

@@ -388,7 +388,12 @@ TEST_F(SoundPackTest, HostileDocumentsLeaveSafeTables)
          "<soundpack><sounds size=\"1\"><sound uid=\"5\" label=\"gun\"/><sound uid=\"-1\" label=\"gun\"/>"
          "<sound label=\"gun\"/></sounds></soundpack>",
          1, -1},
+        // A size larger than the file is fine: a 4001-sound pack that defines only sound 4000 (sound
+        // 0 answers with its defaults, as its default uid is its index).
         {"size beyond the file",
+         "<soundpack><sounds size=\"4001\"><sound uid=\"4000\" label=\"gun\"/></sounds></soundpack>", 1,
+         4000},
+        {"size beyond any pack",
          "<soundpack><sounds size=\"" + big + "\"><sound uid=\"0\" label=\"gun\"/></sounds></soundpack>", 0,
          -1},
         {"negative size",

@@ -251,8 +251,6 @@ TEST(WavDecoderTest, UnusableHeadersAreRefusedAtConstruction)
         {"not WAVE", WavWriter().Pcm(1, 8000, 16).Data(data).Bytes("AVI ")},
         {"unknown format tag", WavWriter().Fmt(0x55, 1, 8000, 1, 0).Data(data).Bytes()},
         {"block align 0", WavWriter().Fmt(1, 1, 8000, 0, 16).Data(data).Bytes()},
-        {"zero bytes per frame", WavWriter().Fmt(1, 1, 8000, 2, 4).Data(data).Bytes()},
-        {"no channels", WavWriter().Fmt(1, 0, 8000, 2, 16).Data(data).Bytes()},
         {"IMA block below 4 per channel", WavWriter().Fmt(0x11, 2, 8000, 7, 4).Fact(10).Data(data).Bytes()},
         {"MS block below 7 per channel", WavWriter().Fmt(2, 2, 8000, 13, 4).Fact(10).Data(data).Bytes()},
     };
@@ -278,6 +276,59 @@ TEST(WavDecoderTest, UnusableHeadersAreRefusedAtConstruction)
                   "[QORO W1] Assertion failed (Seek:109): Not MSWav subdecoder, cannot Seek\n\n"
                   "[QORO W1] Assertion failed (SetLoop:119): Not MSWav subdecoder, cannot SetLoop\n\n");
     }
+}
+
+TEST(WavDecoderTest, PcmFramesOfNoBytesGiveATrackOfNoFrames)
+{
+    // No channels, or samples below 8 bits: the frame-byte divisor is 0, so the track has 0 frames.
+    // The sub-decoder is still made: the data source decides (it refuses 0 channels).
+    const std::vector<uint8_t> data = WavWriter::Ramp16(0, 64);
+    struct EmptyFrameCase
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+        int channels;
+    };
+    const EmptyFrameCase cases[] = {
+        {"mono 4-bit", WavWriter().Fmt(1, 1, 8000, 1, 4).Data(data).Bytes(), 1},
+        {"stereo 4-bit", WavWriter().Fmt(1, 2, 8000, 1, 4).Data(data).Bytes(), 2},
+        {"no channels", WavWriter().Fmt(1, 0, 8000, 2, 16).Data(data).Bytes(), 0},
+    };
+    for (const EmptyFrameCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WavUnderTest wav(c.file);
+        testing::internal::CaptureStdout();
+        qoro::DecoderMSWavCursor* cursor = wav.NewCursor();
+        EXPECT_EQ(cursor->GetTrackParams().numChannels, c.channels);
+        EXPECT_EQ(cursor->GetTrackParams().samplingRate, 8000);
+        EXPECT_EQ(cursor->GetTrackParams().numSamples, 0);
+        EXPECT_FALSE(cursor->HasData());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    }
+}
+
+TEST(WavDecoderTest, LongTracksKeepEveryFrame)
+{
+    // 400 000 000 data bytes of 16-bit stereo (about 38 minutes at 44 100 Hz): 100 000 000 frames.
+    const std::vector<uint8_t> header = WavWriter().Pcm(2, 44100, 16).Chunk("data", {}, 400000000).Bytes();
+    ASSERT_EQ(header.size(), 44u);
+    qoro_test::HeaderThenSilenceStream stream(header, 44 + 400000000);
+    qoro::DecoderMSWav decoder;
+    qoro::StreamCursorInterface* streamCursor = stream.CreateNewCursor();
+    qoro::DecoderCursorInterface* cursor = decoder.CreateNewCursor(streamCursor);
+    EXPECT_EQ(cursor->GetTrackParams().numSamples, 100000000);
+    EXPECT_EQ(cursor->Seek(99999999), 0);
+    uint8_t frame[8];
+    EXPECT_EQ(cursor->Decode(frame, 8), 4); // the last frame
+    EXPECT_FALSE(cursor->HasData());
+    decoder.DestroyCursor(cursor);
+    stream.DestroyCursor(streamCursor);
+
+    // An ADPCM track is as long as its fact count says.
+    WavUnderTest ima(
+        WavWriter().Fmt(0x11, 2, 44100, 2048, 4).Fact(100000000).Data(std::vector<uint8_t>(2048)).Bytes());
+    EXPECT_EQ(ima.NewCursor()->GetTrackParams().numSamples, 100000000);
 }
 
 TEST(WavDecoderTest, HostileSizesNeitherHangNorReadOutside)
@@ -306,8 +357,9 @@ TEST(WavDecoderTest, HostileSizesNeitherHangNorReadOutside)
              .Chunk("fmt ", {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0}, 0xFFFFFFFFu)
              .Bytes(),
          100},
+        // The uint32 count does not fit the int32 frame count: it stops at the largest one.
         {"huge fact count", WavWriter().Fmt(0x11, 1, 8000, 36, 4).Fact(0xFFFFFFFFu).Data(data).Bytes(),
-         static_cast<int>(qoro::DataObj::kMaxDecodedBytes / 2)},
+         INT32_MAX},
     };
     for (const HostileCase& c : cases)
     {

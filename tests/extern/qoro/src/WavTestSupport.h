@@ -5,10 +5,12 @@
 #include "extern/qoro/src/DecoderMSWav.h"
 #include "extern/qoro/src/StreamMemoryBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qoro_test
@@ -52,6 +54,56 @@ private:
     qoro::StreamMemoryBuffer* m_stream;
     qoro::DecoderMSWav* m_decoder;
     std::vector<std::pair<qoro::DecoderCursorInterface*, qoro::StreamCursorInterface*>> m_cursors;
+};
+
+/// A stream of `header` followed by zero bytes up to `size` in all, held without the zeros: a
+/// track of hundreds of megabytes for the price of its header.
+class HeaderThenSilenceStream : public qoro::StreamInterface
+{
+public:
+    HeaderThenSilenceStream(std::vector<uint8_t> header, int32_t size) : m_header(std::move(header))
+    {
+        m_size = size;
+    }
+    qoro::StreamCursorInterface* CreateNewCursor() override { return new Cursor(*this); }
+    void DestroyCursor(qoro::StreamCursorInterface* cursor) override { delete cursor; }
+    int32_t GetType() override { return 0; }
+
+private:
+    class Cursor : public qoro::StreamCursorInterface
+    {
+    public:
+        explicit Cursor(HeaderThenSilenceStream& stream) : m_stream(stream) {}
+        int32_t Seek(int offset, int origin) override
+        {
+            const int64_t size = m_stream.m_size;
+            const int64_t target = origin == 0   ? offset
+                                   : origin == 1 ? m_position + offset
+                                                 : size - 1 - offset;
+            if (target < 0 || target > size)
+                return -1;
+            m_position = target;
+            return 0;
+        }
+        bool IsSeekable() override { return true; }
+        int32_t Tell() override { return static_cast<int32_t>(m_position); }
+        int32_t Read(unsigned char* dst, int size) override
+        {
+            const int64_t count = std::min<int64_t>(size, m_stream.m_size - m_position);
+            for (int64_t i = 0; i < count; ++i, ++m_position)
+                dst[i] = m_position < static_cast<int64_t>(m_stream.m_header.size())
+                             ? m_stream.m_header[static_cast<std::size_t>(m_position)]
+                             : 0;
+            return static_cast<int32_t>(count > 0 ? count : 0);
+        }
+        bool EndOfStream() override { return m_position >= m_stream.m_size; }
+
+    private:
+        HeaderThenSilenceStream& m_stream;
+        int64_t m_position = 0;
+    };
+
+    std::vector<uint8_t> m_header;
 };
 
 /// Decodes everything a cursor gives, `chunk` bytes per call, stopping after `limit` bytes.
