@@ -5,11 +5,11 @@ namespace vitrel
 namespace ps
 {
 
-/// The most particles one system holds, whatever its record asks for: a hostile maximum or
-/// birth rate cannot make the array huge.
-const int PS_MAX_PARTICLES = 65536;
-/// The most particles reserved up front at a start; beyond it the array grows as births come.
-const int PS_RESERVE_PARTICLES = 16384;
+/// The most records the particle array of the newer kind can hold (a 32-bit byte count of its
+/// records): a larger maximum fails its start, and an unlimited system stops growing there.
+const int PS_VNPS_ARRAY_LIMIT = 27531841;
+/// The same bound for the older kind's smaller records.
+const unsigned PS_SPARTICLE_ARRAY_LIMIT = 42949672u;
 /// The most quads a shared billboard index buffer holds (16-bit indices: 4 vertices a quad).
 const int PS_MAX_BILLBOARD_QUADS = 16384;
 

@@ -704,7 +704,7 @@ TEST_F(ColladaParticleNodesTest, ASystemBeyondTheIndexCapSaysSoOnce)
     }
 }
 
-/// A full system (65536 particles, no maximum) of a 2048-vertex scene mesh draws the 32 copies its
+/// A full system (65536 particles) of a 2048-vertex scene mesh draws the 32 copies its
 /// indices reach: its vertex memory is asked for those, not for every particle (65536 × 2048
 /// vertices of 32 bytes is 2^32 bytes, which 32 bits hold as 0).
 TEST_F(ColladaParticleNodesTest, AFullMeshStyleSystemAsksVertexMemoryForWhatItDraws)
@@ -712,7 +712,7 @@ TEST_F(ColladaParticleNodesTest, AFullMeshStyleSystemAsksVertexMemoryForWhatItDr
     SFile file;
     testsupport::VdaeEmitter old;
     old.id = "old";
-    old.maxParticles = 0;
+    old.maxParticles = 65536;
     old.birthRate = 1e9f;
     old.life = 100;
     old.meshSource = 2;
@@ -737,7 +737,7 @@ TEST_F(ColladaParticleNodesTest, AFullMeshStyleSystemAsksVertexMemoryForWhatItDr
     ASSERT_NE(node->getParticleSystem(), nullptr);
     animate(0);
     animate(100);
-    ASSERT_EQ(node->getParticleCount(), ps::PS_MAX_PARTICLES);
+    ASSERT_EQ(node->getParticleCount(), 65536);
     // Without the general heap behind it the scratch heap refuses any block past 256 KiB and says
     // how many bytes were asked for: at most 65536 vertices of at most 64 bytes.
     const bool excess = core::isProcessBufferHeapExcessEnabled();
@@ -829,7 +829,7 @@ const SHostileCase HostileCases[] = {
     {"newer maximum 2^31-1",
      [](SFile& f)
      { f.vnps = {hostileNew()}, f.vnps[0].maxParticles = 2147483647, f.vnps[0].birthRate = 1e9f; },
-     "held to", ps::PS_MAX_PARTICLES},
+     "beyond 27531841", 0},
     {"newer null shape", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].shapeDimensions.clear(); },
      "no shape dimensions", 50},
     {"newer null lock", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].hasLock = false; },
@@ -844,7 +844,7 @@ const SHostileCase HostileCases[] = {
      "negative maximum", 0},
     {"older maximum 2^31-1",
      [](SFile& f) { f.old = {hostileOld()}, f.old[0].maxParticles = 2147483647, f.old[0].birthRate = 1e9f; },
-     "held to", ps::PS_MAX_PARTICLES},
+     "beyond 42949672", 0},
     {"older null shape values", [](SFile& f) { f.old = {hostileOld()}, f.old[0].shapeValues.clear(); },
      "no shape values", 50},
     {"older null direction", [](SFile& f) { f.old = {hostileOld()}, f.old[0].directionMode = 1; },
@@ -913,7 +913,7 @@ const SHostileCase HostileCases[] = {
      [](SFile& f)
      {
          f.old = {hostileOld()};
-         f.old[0].maxParticles = 2147483647;
+         f.old[0].maxParticles = 65536;
          f.old[0].birthRate = 1e9f;
          f.old[0].meshSource = 2;
          f.old[0].shape.nodeURL = "#G";
@@ -933,7 +933,7 @@ const SHostileCase HostileCases[] = {
          g.instances.push_back({3, "#many", "", 0, {}});
          f.nodes = {g};
      },
-     "capped", ps::PS_MAX_PARTICLES},
+     "capped", 65536},
     {"older scene mesh without geometry",
      [](SFile& f)
      {
