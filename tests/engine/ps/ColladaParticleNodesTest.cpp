@@ -681,7 +681,7 @@ TEST_F(ColladaParticleNodesTest, ASystemBeyondTheIndexCapSaysSoOnce)
         SFile file;
         testsupport::VdaeEmitter old;
         old.id = "old";
-        old.maxParticles = 0;
+        old.maxParticles = 65536;
         old.birthRate = 1e9f;
         old.life = 100;
         old.shape.kind = c.kind;
