@@ -85,6 +85,8 @@ struct SFile
     std::string olderForce = "#F";
     /// Loaded files are cached by path: a test building several files names each apart.
     std::string path = "p.vdae";
+    /// Non-empty: the animation library names this stream file and its key data is written there.
+    std::string streamFile;
 };
 
 /// A force node that counts the systems bound to it, by kind.
@@ -188,10 +190,18 @@ protected:
             places.end = w.alloc(0) + 4;
             file.patch(w, places);
         }
-        const std::vector<std::uint8_t> bytes =
-            file.animations.empty()
-                ? w.build()
-                : testsupport::buildWithStream(w, testsupport::writeAnimations(w, library));
+        std::vector<std::uint8_t> bytes;
+        if (file.animations.empty())
+            bytes = w.build();
+        else if (file.streamFile.empty())
+            bytes = testsupport::buildWithStream(w, testsupport::writeAnimations(w, library));
+        else
+        {
+            testsupport::VdaeStreamedImage streamed = testsupport::buildWithStreamFile(
+                w, testsupport::writeAnimations(w, library), file.streamFile);
+            bytes = streamed.image;
+            WriteFile(file.streamFile.c_str(), std::string(streamed.stream.begin(), streamed.stream.end()));
+        }
         WriteFile(file.path.c_str(), std::string(bytes.begin(), bytes.end()));
         collada::CRootSceneNode* root = collada::CColladaDatabase::constructScene(
             driver(), file.path.c_str(), withAnimator, &collada::CColladaDatabase::DefaultFactory);
@@ -446,6 +456,52 @@ TEST_F(ColladaParticleNodesTest, ASpeedChannelDrivesNewParticles)
     ASSERT_GT(node->getParticleCount(), 0);
     for (const ps::VNPSParticle& p : node->getParticleSystem()->Particles)
         EXPECT_NEAR(p.Velocity.getLength(), 5.0f, 1e-4f);
+}
+
+/// Both kinds bind their material's colour track and the streamed animation data when the key data
+/// lies in the file; a library that names an external animation file skips every material, so
+/// both stay unbound.
+TEST_F(ColladaParticleNodesTest, ALibraryNamingAnAnimationFileBindsNoMaterialTracks)
+{
+    for (const bool external : {false, true})
+    {
+        SCOPED_TRACE(external ? "external animation file" : "key data in the file");
+        SFile file;
+        file.vnps = {oneBillboard()};
+        testsupport::VdaeEmitter old;
+        old.id = "old";
+        file.old = {old};
+        testsupport::VdaeAnimation colour;
+        colour.id = "colour";
+        colour.target = "mat";
+        colour.type = 86;
+        colour.parameter = "__vitrel_Diffuse_color";
+        colour.components = 4;
+        colour.msKeys({0, 1000}).values(std::vector<float>{1, 0, 0, 1, 0, 1, 0, 1});
+        file.animations = {colour};
+        file.path = external ? "streamed.vdae" : "inline.vdae";
+        if (external)
+            file.streamFile = "streamed.vks";
+        collada::CRootSceneNode* root = build(file);
+        ASSERT_NE(root, nullptr);
+        auto* newer = dynamic_cast<CVitrelNewParticleSystemSceneNode*>(root->getParticleSystem("vnps"));
+        auto* older = dynamic_cast<CParticleSystemSceneNode*>(root->getParticleSystem("old"));
+        ASSERT_NE(newer, nullptr);
+        ASSERT_NE(older, nullptr);
+        ASSERT_NE(newer->getParticleSystem(), nullptr);
+        ASSERT_NE(older->getParticleSystem(), nullptr);
+        const ps::PAnimationRef* newerTrack =
+            newer->getParticleSystem()->getParameter<ps::PAnimationRef>("DiffuseColorTrack");
+        const ps::PAnimationRef* olderTrack =
+            older->getParticleSystem()->getParameter<ps::PAnimationRef>("DiffuseColorTrack");
+        ASSERT_NE(newerTrack, nullptr);
+        ASSERT_NE(olderTrack, nullptr);
+        EXPECT_EQ(static_cast<bool>(*newerTrack), !external);
+        EXPECT_EQ(static_cast<bool>(*olderTrack), !external);
+        EXPECT_EQ(newer->getParticleSystem()->AnimationData != nullptr, !external);
+        EXPECT_EQ(older->getParticleSystem()->AnimationData != nullptr, !external);
+        manager->getRootSceneNode()->removeChild(root);
+    }
 }
 
 /// A channel writing three floats ("DirectionVariation", type 58) is left unbound on the older kind,
