@@ -80,8 +80,12 @@ public:
         const double wanted = static_cast<double>(count) + static_cast<double>(births);
         const std::size_t target =
             wanted > static_cast<double>(limit) ? limit : static_cast<std::size_t>(wanted);
+        // A maximum lowered below the count cuts the array there; nothing is born.
         if (target <= count)
+        {
+            this->Particles.resize(target);
             return this->Particles.end();
+        }
         if (!growParticles(target))
             return this->Particles.end();
         return this->Particles.begin() + static_cast<std::ptrdiff_t>(count);

@@ -135,7 +135,7 @@ TEST(VNPSModelTest, TheMaximumIsReservedAndEveryBirthUpToItStays)
     }
 }
 
-// The maximum is read at every step: lowering it after the start stops further births at it.
+// The maximum is read at every step: changed after the start, it holds from the next births on.
 TEST(VNPSModelTest, AMaximumWrittenAfterTheStartCountsAtTheNextStep)
 {
     std::unique_ptr<System> system = makeSystem(10.0f, 100);
@@ -145,6 +145,10 @@ TEST(VNPSModelTest, AMaximumWrittenAfterTheStartCountsAtTheNextStep)
     system->setParameter<std::int32_t>("MaxParticles", 7);
     system->update(1.0f);
     EXPECT_EQ(system->Particles.size(), 7u);
+    // Lowered below the count, the next step with births cuts the array to it.
+    system->setParameter<std::int32_t>("MaxParticles", 3);
+    system->update(1.5f);
+    EXPECT_EQ(system->Particles.size(), 3u);
 }
 
 TEST(VNPSModelTest, LifetimesSpanTheVariation)
