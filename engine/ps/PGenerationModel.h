@@ -32,10 +32,10 @@ public:
         BirthRemainder = 0;
         typename IParticleContext<P>::ParticleArray().swap(this->Particles);
         StartFailed = false;
-        if (MaxParticles > PS_SPARTICLE_ARRAY_LIMIT)
+        if (MaxParticles > static_cast<std::uint32_t>(PS_MAX_PARTICLES))
         {
             os::Printer::logf(ELL_ERROR, "Particle maximum %u is beyond %u: no particle is born",
-                              MaxParticles, PS_SPARTICLE_ARRAY_LIMIT);
+                              MaxParticles, static_cast<std::uint32_t>(PS_MAX_PARTICLES));
             StartFailed = true;
             return;
         }
@@ -83,17 +83,17 @@ public:
     std::uint32_t MaxParticles;
     float LastTimeStep;
     float BirthRemainder;
-    /// The start's maximum was beyond what the array can hold (or its room could not be had):
-    /// no particle is born until the next start.
+    /// The start's maximum was beyond what one system holds (or its room could not be had): no
+    /// particle is born until the next start.
     bool StartFailed = false;
 
 private:
-    /// The maximum; no limit (0), or a maximum raised past the array after the start, stops only
-    /// where the array ends.
+    /// The maximum; no limit (0), or a maximum raised past the cap after the start, stops at the
+    /// most particles one system holds.
     std::uint32_t limitCount() const
     {
-        if (MaxParticles == 0 || MaxParticles > PS_SPARTICLE_ARRAY_LIMIT)
-            return PS_SPARTICLE_ARRAY_LIMIT;
+        if (MaxParticles == 0 || MaxParticles > static_cast<std::uint32_t>(PS_MAX_PARTICLES))
+            return static_cast<std::uint32_t>(PS_MAX_PARTICLES);
         return MaxParticles;
     }
 };

@@ -45,11 +45,11 @@ public:
         drawn = std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, drawn));
         MaxParticles = static_cast<std::int32_t>(drawn);
         StartFailed = false;
-        if (drawn < 0 || drawn > PS_VNPS_ARRAY_LIMIT)
+        if (drawn < 0 || drawn > PS_MAX_PARTICLES)
         {
             os::Printer::logf(ELL_ERROR,
                               "Particle maximum %lld is negative or beyond %d: no particle is born", drawn,
-                              PS_VNPS_ARRAY_LIMIT);
+                              PS_MAX_PARTICLES);
             StartFailed = true;
             return;
         }
@@ -71,12 +71,12 @@ public:
         const std::size_t count = this->Particles.size();
         if (!(births >= 1.0f) || StartFailed)
             return this->Particles.end();
-        // The maximum is read at every step; no limit (0) stops only where the array ends.
+        // The maximum is read at every step; no limit (0) stops at the most one system holds.
         if (MaxParticles < 0)
             return this->Particles.end();
-        const std::size_t limit = MaxParticles != 0 && MaxParticles < PS_VNPS_ARRAY_LIMIT
+        const std::size_t limit = MaxParticles != 0 && MaxParticles < PS_MAX_PARTICLES
                                       ? static_cast<std::size_t>(MaxParticles)
-                                      : static_cast<std::size_t>(PS_VNPS_ARRAY_LIMIT);
+                                      : static_cast<std::size_t>(PS_MAX_PARTICLES);
         const double wanted = static_cast<double>(count) + static_cast<double>(births);
         const std::size_t target =
             wanted > static_cast<double>(limit) ? limit : static_cast<std::size_t>(wanted);
@@ -98,8 +98,8 @@ public:
     std::int32_t MaxParticles;
     float LastTimeStep;
     float BirthAccumulator;
-    /// The start's maximum was outside what the array can hold (or its room could not be had):
-    /// no particle is born until the next start.
+    /// The start's maximum was negative or beyond what one system holds (or its room could not be
+    /// had): no particle is born until the next start.
     bool StartFailed = false;
 
 private:

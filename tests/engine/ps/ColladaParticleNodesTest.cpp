@@ -885,7 +885,7 @@ const SHostileCase HostileCases[] = {
     {"newer maximum 2^31-1",
      [](SFile& f)
      { f.vnps = {hostileNew()}, f.vnps[0].maxParticles = 2147483647, f.vnps[0].birthRate = 1e9f; },
-     "beyond 27531841", 0},
+     "beyond 1048576", 0},
     {"newer null shape", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].shapeDimensions.clear(); },
      "no shape dimensions", 50},
     {"newer null lock", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].hasLock = false; },
@@ -900,7 +900,7 @@ const SHostileCase HostileCases[] = {
      "negative maximum", 0},
     {"older maximum 2^31-1",
      [](SFile& f) { f.old = {hostileOld()}, f.old[0].maxParticles = 2147483647, f.old[0].birthRate = 1e9f; },
-     "beyond 42949672", 0},
+     "beyond 1048576", 0},
     {"older null shape values", [](SFile& f) { f.old = {hostileOld()}, f.old[0].shapeValues.clear(); },
      "no shape values", 50},
     {"older null direction", [](SFile& f) { f.old = {hostileOld()}, f.old[0].directionMode = 1; },

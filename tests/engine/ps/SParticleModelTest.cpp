@@ -51,11 +51,11 @@ TEST(SParticleModelTest, BirthsEverySecondStepAndTheCap)
         EXPECT_EQ(p.Age, 2.0f) << "no newborns that step";
 }
 
-// A maximum beyond what the array can hold (42949672 records) fails the start: no births, and no
-// reservation is tried.
-TEST(SParticleModelTest, AMaximumTheArrayCannotHoldAllowsNoBirths)
+// A maximum beyond the most one system holds (2^20 particles, far below the array's 42949672
+// records) fails the start: no births, and no reservation is tried.
+TEST(SParticleModelTest, AMaximumBeyondTheCapAllowsNoBirths)
 {
-    const std::uint32_t maxima[] = {42949673u, 0xFFFFFFFFu};
+    const std::uint32_t maxima[] = {1048577u, 42949672u, 42949673u, 0xFFFFFFFFu};
     for (std::uint32_t maximum : maxima)
     {
         std::unique_ptr<System> system = makeSystem(1e9f, maximum);
@@ -80,7 +80,10 @@ TEST(SParticleModelTest, TheMaximumIsReservedAndEveryBirthUpToItStays)
     const Case cases[] = {{0, 100000.0f, 0, 100000},
                           {10, 1000.0f, 10, 10},
                           {100000, 1e6f, 100000, 100000},
-                          {70000, 50000.0f, 70000, 50000}};
+                          {70000, 50000.0f, 70000, 50000},
+                          {1048576, 10.0f, 1048576, 10},
+                          // A hostile birth rate with no limit stops at the cap, 2^20 particles.
+                          {0, 1e9f, 0, 1048576}};
     for (const Case& c : cases)
     {
         std::unique_ptr<System> system = makeSystem(c.birthRate, c.maximum);
@@ -90,7 +93,9 @@ TEST(SParticleModelTest, TheMaximumIsReservedAndEveryBirthUpToItStays)
         system->update(1.0f);
         EXPECT_EQ(system->Particles.size(), c.born) << "maximum " << c.maximum;
         if (c.maximum != 0)
+        {
             EXPECT_EQ(system->Particles.data(), first) << "births within the reserve do not move the array";
+        }
     }
 }
 

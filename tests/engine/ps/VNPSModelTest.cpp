@@ -92,11 +92,11 @@ TEST(VNPSModelTest, EachStartMovesTheMaximumByAFreshOffset)
     EXPECT_TRUE(system->Particles.empty());
 }
 
-// A maximum the array cannot hold (below 0 or above 27531841 records) fails the start: no births,
-// and no reservation is tried.
-TEST(VNPSModelTest, MaximaTheArrayCannotHoldAllowNoBirths)
+// A negative maximum, or one beyond the most one system holds (2^20 particles, far below the
+// array's 27531841 records), fails the start: no births, and no reservation is tried.
+TEST(VNPSModelTest, MaximaBeyondTheCapAllowNoBirths)
 {
-    const std::int32_t maxima[] = {-5, 27531842, 2147483647};
+    const std::int32_t maxima[] = {-5, 1048577, 27531841, 27531842, 2147483647};
     for (std::int32_t maximum : maxima)
     {
         std::unique_ptr<System> system = makeSystem(1e9f, maximum);
@@ -121,7 +121,10 @@ TEST(VNPSModelTest, TheMaximumIsReservedAndEveryBirthUpToItStays)
     const Case cases[] = {{0, 100000.0f, 0, 100000},
                           {10, 1000.0f, 10, 10},
                           {100000, 1e6f, 100000, 100000},
-                          {70000, 50000.0f, 70000, 50000}};
+                          {70000, 50000.0f, 70000, 50000},
+                          {1048576, 10.0f, 1048576, 10},
+                          // A hostile birth rate with no limit stops at the cap, 2^20 particles.
+                          {0, 1e9f, 0, 1048576}};
     for (const Case& c : cases)
     {
         std::unique_ptr<System> system = makeSystem(c.birthRate, c.maximum);
@@ -131,7 +134,9 @@ TEST(VNPSModelTest, TheMaximumIsReservedAndEveryBirthUpToItStays)
         system->update(1.0f);
         EXPECT_EQ(system->Particles.size(), c.born) << "maximum " << c.maximum;
         if (c.maximum != 0)
+        {
             EXPECT_EQ(system->Particles.data(), first) << "births within the reserve do not move the array";
+        }
     }
 }
 
