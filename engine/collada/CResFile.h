@@ -54,6 +54,10 @@ public:
     io::IReadFile* getHeldFile() const { return m_heldFile; }
     /// The full path kept for the streamed animation data (root word 4); null when none.
     const core::stringc* getFullPath() const;
+    /// Whether the animation library names a stream file of its own (an external animation file)
+    /// rather than keeping its key data in this file.
+    bool namesStreamFile() const { return m_namesStreamFile; }
+    void setNamesStreamFile(bool names) { m_namesStreamFile = names; }
 
     /// Keeps `other` loaded while this file lives: records of this file point into it (an effect
     /// of an external file, a material handed out for this file's scenes). Once per file.
@@ -87,6 +91,7 @@ private:
     void detachBuffer(res::ObjectSlot<video::IBuffer>& slot);
 
     io::IReadFile* m_heldFile = nullptr;
+    bool m_namesStreamFile = false;
     core::stringc m_path;
     res::File m_file;
     std::vector<CResFile*> m_keptFiles;

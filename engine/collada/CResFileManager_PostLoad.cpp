@@ -83,6 +83,7 @@ int CResFileManager::postLoadProcess(CResFile* resFile, io::IReadFile* readFile)
     res::String named;
     named.setRaw(root->FullPath.raw());
     const char* streamName = res::text(named);
+    resFile->setNamesStreamFile(streamName[0] != '\0');
     if (streamName[0] != '\0')
         file.setObject(root->FullPath, std::make_unique<core::stringc>(streamName));
     else if (file.getTrailingSize() != 0 && readFile)

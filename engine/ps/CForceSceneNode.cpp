@@ -32,7 +32,7 @@ const core::aabbox3d<float>& CForceSceneNode::getBoundingBox() const
     return Box;
 }
 
-const char* CForceSceneNode::getUID() const
+const char* CForceSceneNode::recordId() const
 {
     return m_force && m_force->Id.c_str() ? m_force->Id.c_str() : "";
 }
@@ -52,12 +52,12 @@ const std::uint32_t* CForceSceneNode::parameterWords(const char* kind, std::uint
 {
     const std::uint32_t* words = m_force ? m_force->Parameters.get() : nullptr;
     if (m_force && !words)
-        os::Printer::logf(ELL_ERROR, "%s force [%s] has no parameters: all are 0", kind, getUID());
+        os::Printer::logf(ELL_ERROR, "%s force [%s] has no parameters: all are 0", kind, recordId());
     const CResFile* file = getDatabase().getResFile();
     if (words && file && !liesInFile(file->getFile(), words, std::uint64_t(count) * sizeof(std::uint32_t)))
     {
         os::Printer::logf(ELL_ERROR, "%s force [%s] has parameters outside the file: all are 0", kind,
-                          getUID());
+                          recordId());
         return nullptr;
     }
     return words;

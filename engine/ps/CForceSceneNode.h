@@ -41,8 +41,9 @@ public:
     /// The box from (−1, −1, −1) to (1, 1, 1), one object shared by every force node.
     const core::aabbox3d<float>& getBoundingBox() const override;
     scene::E_SCENE_NODE_TYPE getType() const override { return Type; }
-    /// The record's id.
-    const char* getUID() const override;
+    /// The record's id, for messages. Force nodes keep the scene node's empty UID, so a search
+    /// by UID never stops at one.
+    const char* recordId() const;
 
     /// Adds this force to the node's system; nothing here.
     virtual void bind(CParticleSystemSceneNode* node);

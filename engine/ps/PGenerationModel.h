@@ -4,6 +4,7 @@
 #include "engine/ps/PSLimits.h"
 
 #include <cmath>
+#include <new>
 
 namespace vitrel
 {
@@ -30,13 +31,24 @@ public:
     {
         BirthRemainder = 0;
         typename IParticleContext<P>::ParticleArray().swap(this->Particles);
+        StartFailed = false;
         if (MaxParticles > static_cast<std::uint32_t>(PS_MAX_PARTICLES))
-            os::Printer::logf(ELL_WARNING, "Particle maximum %u is held to %d", MaxParticles,
-                              PS_MAX_PARTICLES);
-        // Room for the maximum, held to a bound; no limit (0) reserves nothing and grows with births.
-        this->Particles.reserve(MaxParticles > static_cast<std::uint32_t>(PS_RESERVE_PARTICLES)
-                                    ? static_cast<std::size_t>(PS_RESERVE_PARTICLES)
-                                    : static_cast<std::size_t>(MaxParticles));
+        {
+            os::Printer::logf(ELL_ERROR, "Particle maximum %u is beyond %u: no particle is born",
+                              MaxParticles, static_cast<std::uint32_t>(PS_MAX_PARTICLES));
+            StartFailed = true;
+            return;
+        }
+        // Room for the whole maximum, so births append in place; no limit (0) grows with births.
+        try
+        {
+            this->Particles.reserve(static_cast<std::size_t>(MaxParticles));
+        }
+        catch (const std::bad_alloc&)
+        {
+            os::Printer::logf(ELL_ERROR, "No memory for %u particles: no particle is born", MaxParticles);
+            StartFailed = true;
+        }
     }
 
     iterator generateParticles() override
@@ -46,13 +58,21 @@ public:
         const float n = std::trunc(f);
         BirthRemainder = f - n;
         const std::size_t count = this->Particles.size();
-        if (!(n >= 1.0f))
+        if (!(n >= 1.0f) || StartFailed)
             return this->Particles.end();
         const double wanted = static_cast<double>(count) + static_cast<double>(n);
         const std::uint32_t limit = limitCount();
         const std::size_t target =
             wanted > static_cast<double>(limit) ? limit : static_cast<std::size_t>(wanted);
-        this->Particles.resize(target);
+        try
+        {
+            this->Particles.resize(target);
+        }
+        catch (const std::bad_alloc&)
+        {
+            os::Printer::logf(ELL_ERROR, "No memory for %zu particles: the births are dropped", target);
+            return this->Particles.end();
+        }
         if (target <= count)
             return this->Particles.end();
         return this->Particles.begin() + static_cast<std::ptrdiff_t>(count);
@@ -63,9 +83,13 @@ public:
     std::uint32_t MaxParticles;
     float LastTimeStep;
     float BirthRemainder;
+    /// The start's maximum was beyond what one system holds (or its room could not be had): no
+    /// particle is born until the next start.
+    bool StartFailed = false;
 
 private:
-    /// The maximum held to what a system may hold; no limit counts as that bound.
+    /// The maximum; no limit (0), or a maximum raised past the cap after the start, stops at the
+    /// most particles one system holds.
     std::uint32_t limitCount() const
     {
         if (MaxParticles == 0 || MaxParticles > static_cast<std::uint32_t>(PS_MAX_PARTICLES))

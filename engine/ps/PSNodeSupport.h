@@ -6,6 +6,7 @@
 #include "engine/collada/CAnimationBlock.h"
 #include "engine/collada/CAnimationStreamingManager.h"
 #include "engine/collada/CColladaDatabase.h"
+#include "engine/collada/CResFile.h"
 #include "engine/collada/RecordCheck.h"
 #include "engine/collada/SAnimation.h"
 #include "engine/collada/SCollada.h"
@@ -82,12 +83,15 @@ inline PAnimationRef animationRef(const collada::SAnimation* animation)
 
 /// Binds the colour and texture-transform tracks of each material (a later one overwrites an
 /// earlier one) and the animation data they are sampled from, as both particle nodes do. `block`
-/// keeps the streamed data alive for as long as the node holds it.
+/// keeps the streamed data alive for as long as the node holds it. A database whose animation
+/// library names an external animation file binds nothing: every material is skipped.
 template <class P>
 void bindMaterialTracks(IParticleContext<P>& system, const collada::CColladaDatabase& database,
                         const std::vector<boost::intrusive_ptr<video::CMaterial>>& materials,
                         boost::intrusive_ptr<collada::CAnimationBlock>& block)
 {
+    if (const collada::CResFile* file = database.getResFile(); file && file->namesStreamFile())
+        return;
     collada::SCollada* root = database.getRoot();
     for (const boost::intrusive_ptr<video::CMaterial>& material : materials)
     {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 namespace vitrel
 {
@@ -43,18 +44,18 @@ public:
         long long drawn = static_cast<long long>(MaxParticles) + static_cast<long long>(offset);
         drawn = std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, drawn));
         MaxParticles = static_cast<std::int32_t>(drawn);
-        if (drawn < 0)
+        StartFailed = false;
+        if (drawn < 0 || drawn > PS_MAX_PARTICLES)
         {
-            os::Printer::logf(ELL_WARNING, "Particle maximum %lld is negative: no particle is born", drawn);
-            CurrentMaxParticles = -1;
+            os::Printer::logf(ELL_ERROR,
+                              "Particle maximum %lld is negative or beyond %d: no particle is born", drawn,
+                              PS_MAX_PARTICLES);
+            StartFailed = true;
             return;
         }
-        CurrentMaxParticles = drawn > PS_MAX_PARTICLES ? PS_MAX_PARTICLES : static_cast<std::int32_t>(drawn);
-        if (drawn > PS_MAX_PARTICLES)
-            os::Printer::logf(ELL_WARNING, "Particle maximum %lld is held to %d", drawn, PS_MAX_PARTICLES);
-        // Room for the maximum, held to a bound; no limit (0) reserves nothing and grows with births.
-        this->Particles.reserve(static_cast<std::size_t>(
-            CurrentMaxParticles > PS_RESERVE_PARTICLES ? PS_RESERVE_PARTICLES : CurrentMaxParticles));
+        // Room for the whole maximum, so births never reallocate; no limit (0) grows with births.
+        if (!reserveParticles(static_cast<std::size_t>(drawn)))
+            StartFailed = true;
     }
 
     iterator generateParticles() override
@@ -68,17 +69,25 @@ public:
         const float births = std::trunc(variation) + std::trunc(base);
         BirthAccumulator = variation + base - births;
         const std::size_t count = this->Particles.size();
-        if (!(births >= 1.0f) || CurrentMaxParticles < 0)
+        if (!(births >= 1.0f) || StartFailed)
             return this->Particles.end();
-        // A limit of 0 means none, but the array never grows beyond what a system may hold.
-        const std::size_t limit = CurrentMaxParticles != 0 ? static_cast<std::size_t>(CurrentMaxParticles)
-                                                           : static_cast<std::size_t>(PS_MAX_PARTICLES);
+        // The maximum is read at every step; no limit (0) stops at the most one system holds.
+        if (MaxParticles < 0)
+            return this->Particles.end();
+        const std::size_t limit = MaxParticles != 0 && MaxParticles < PS_MAX_PARTICLES
+                                      ? static_cast<std::size_t>(MaxParticles)
+                                      : static_cast<std::size_t>(PS_MAX_PARTICLES);
         const double wanted = static_cast<double>(count) + static_cast<double>(births);
         const std::size_t target =
             wanted > static_cast<double>(limit) ? limit : static_cast<std::size_t>(wanted);
+        // A maximum lowered below the count cuts the array there; nothing is born.
         if (target <= count)
+        {
+            this->Particles.resize(target);
             return this->Particles.end();
-        this->Particles.resize(target);
+        }
+        if (!growParticles(target))
+            return this->Particles.end();
         return this->Particles.begin() + static_cast<std::ptrdiff_t>(count);
     }
 
@@ -89,9 +98,38 @@ public:
     std::int32_t MaxParticles;
     float LastTimeStep;
     float BirthAccumulator;
-    /// The limit of the current start: "MaxParticles" held to what a system may hold, −1 when
-    /// it is negative (no births).
-    std::int32_t CurrentMaxParticles;
+    /// The start's maximum was negative or beyond what one system holds (or its room could not be
+    /// had): no particle is born until the next start.
+    bool StartFailed = false;
+
+private:
+    bool reserveParticles(std::size_t n)
+    {
+        try
+        {
+            this->Particles.reserve(n);
+            return true;
+        }
+        catch (const std::bad_alloc&)
+        {
+            os::Printer::logf(ELL_ERROR, "No memory for %zu particles: no particle is born", n);
+            return false;
+        }
+    }
+
+    bool growParticles(std::size_t n)
+    {
+        try
+        {
+            this->Particles.resize(n);
+            return true;
+        }
+        catch (const std::bad_alloc&)
+        {
+            os::Printer::logf(ELL_ERROR, "No memory for %zu particles: the births are dropped", n);
+            return false;
+        }
+    }
 };
 
 } // namespace ps

@@ -23,9 +23,10 @@ void CParticleGravityAffector::affect(std::uint32_t now, SParticle* particles, s
     for (std::uint32_t i = 0; i < count; ++i)
     {
         SParticle& p = particles[i];
-        // The force is gone from the start when it lasts no time (a division by zero otherwise).
+        // The force is gone from the start when it lasts no time (a division by zero otherwise);
+        // a negative time gives a fraction of at most 0, so the force stays whole.
         float f = 1.0f;
-        if (m_timeForceLost > 0)
+        if (m_timeForceLost != 0)
             f = std::min(1.0f, std::max(0.0f, static_cast<float>(now - p.startTime) / m_timeForceLost));
         const float w = 1.0f - f;
         p.velocity = p.startVelocity + (m_gravity - p.startVelocity) * w;

@@ -184,7 +184,10 @@ TEST_F(ColladaForcesTest, ForceRecordsBecomeNodesWithTheirParameters)
 
     auto* gravity = dynamic_cast<CGravityForceSceneNode*>(forces[0]);
     ASSERT_NE(gravity, nullptr);
-    EXPECT_STREQ(gravity->getUID(), "g");
+    // A force node keeps the empty UID: a search for its record's id does not find it.
+    EXPECT_STREQ(gravity->getUID(), "");
+    EXPECT_STREQ(gravity->recordId(), "g");
+    EXPECT_EQ(root->getSceneNodeFromUID("g"), nullptr);
     EXPECT_EQ(gravity->getID(), -1);
     EXPECT_EQ(gravity->getParameters().Strength, 0.5f);
     EXPECT_EQ(gravity->getParameters().Decay, 0.25f);

@@ -85,6 +85,8 @@ struct SFile
     std::string olderForce = "#F";
     /// Loaded files are cached by path: a test building several files names each apart.
     std::string path = "p.vdae";
+    /// Non-empty: the animation library names this stream file and its key data is written there.
+    std::string streamFile;
 };
 
 /// A force node that counts the systems bound to it, by kind.
@@ -188,10 +190,18 @@ protected:
             places.end = w.alloc(0) + 4;
             file.patch(w, places);
         }
-        const std::vector<std::uint8_t> bytes =
-            file.animations.empty()
-                ? w.build()
-                : testsupport::buildWithStream(w, testsupport::writeAnimations(w, library));
+        std::vector<std::uint8_t> bytes;
+        if (file.animations.empty())
+            bytes = w.build();
+        else if (file.streamFile.empty())
+            bytes = testsupport::buildWithStream(w, testsupport::writeAnimations(w, library));
+        else
+        {
+            testsupport::VdaeStreamedImage streamed = testsupport::buildWithStreamFile(
+                w, testsupport::writeAnimations(w, library), file.streamFile);
+            bytes = streamed.image;
+            WriteFile(file.streamFile.c_str(), std::string(streamed.stream.begin(), streamed.stream.end()));
+        }
         WriteFile(file.path.c_str(), std::string(bytes.begin(), bytes.end()));
         collada::CRootSceneNode* root = collada::CColladaDatabase::constructScene(
             driver(), file.path.c_str(), withAnimator, &collada::CColladaDatabase::DefaultFactory);
@@ -448,6 +458,52 @@ TEST_F(ColladaParticleNodesTest, ASpeedChannelDrivesNewParticles)
         EXPECT_NEAR(p.Velocity.getLength(), 5.0f, 1e-4f);
 }
 
+/// Both kinds bind their material's colour track and the streamed animation data when the key data
+/// lies in the file; a library that names an external animation file skips every material, so
+/// both stay unbound.
+TEST_F(ColladaParticleNodesTest, ALibraryNamingAnAnimationFileBindsNoMaterialTracks)
+{
+    for (const bool external : {false, true})
+    {
+        SCOPED_TRACE(external ? "external animation file" : "key data in the file");
+        SFile file;
+        file.vnps = {oneBillboard()};
+        testsupport::VdaeEmitter old;
+        old.id = "old";
+        file.old = {old};
+        testsupport::VdaeAnimation colour;
+        colour.id = "colour";
+        colour.target = "mat";
+        colour.type = 86;
+        colour.parameter = "__vitrel_Diffuse_color";
+        colour.components = 4;
+        colour.msKeys({0, 1000}).values(std::vector<float>{1, 0, 0, 1, 0, 1, 0, 1});
+        file.animations = {colour};
+        file.path = external ? "streamed.vdae" : "inline.vdae";
+        if (external)
+            file.streamFile = "streamed.vks";
+        collada::CRootSceneNode* root = build(file);
+        ASSERT_NE(root, nullptr);
+        auto* newer = dynamic_cast<CVitrelNewParticleSystemSceneNode*>(root->getParticleSystem("vnps"));
+        auto* older = dynamic_cast<CParticleSystemSceneNode*>(root->getParticleSystem("old"));
+        ASSERT_NE(newer, nullptr);
+        ASSERT_NE(older, nullptr);
+        ASSERT_NE(newer->getParticleSystem(), nullptr);
+        ASSERT_NE(older->getParticleSystem(), nullptr);
+        const ps::PAnimationRef* newerTrack =
+            newer->getParticleSystem()->getParameter<ps::PAnimationRef>("DiffuseColorTrack");
+        const ps::PAnimationRef* olderTrack =
+            older->getParticleSystem()->getParameter<ps::PAnimationRef>("DiffuseColorTrack");
+        ASSERT_NE(newerTrack, nullptr);
+        ASSERT_NE(olderTrack, nullptr);
+        EXPECT_EQ(static_cast<bool>(*newerTrack), !external);
+        EXPECT_EQ(static_cast<bool>(*olderTrack), !external);
+        EXPECT_EQ(newer->getParticleSystem()->AnimationData != nullptr, !external);
+        EXPECT_EQ(older->getParticleSystem()->AnimationData != nullptr, !external);
+        manager->getRootSceneNode()->removeChild(root);
+    }
+}
+
 /// A channel writing three floats ("DirectionVariation", type 58) is left unbound on the older kind,
 /// whose parameter holds one float: written, it overran into the parameters beside it.
 TEST_F(ColladaParticleNodesTest, AChannelWiderThanItsParameterStaysUnbound)
@@ -681,7 +737,7 @@ TEST_F(ColladaParticleNodesTest, ASystemBeyondTheIndexCapSaysSoOnce)
         SFile file;
         testsupport::VdaeEmitter old;
         old.id = "old";
-        old.maxParticles = 0;
+        old.maxParticles = 65536;
         old.birthRate = 1e9f;
         old.life = 100;
         old.shape.kind = c.kind;
@@ -704,7 +760,7 @@ TEST_F(ColladaParticleNodesTest, ASystemBeyondTheIndexCapSaysSoOnce)
     }
 }
 
-/// A full system (65536 particles, no maximum) of a 2048-vertex scene mesh draws the 32 copies its
+/// A full system (65536 particles) of a 2048-vertex scene mesh draws the 32 copies its
 /// indices reach: its vertex memory is asked for those, not for every particle (65536 × 2048
 /// vertices of 32 bytes is 2^32 bytes, which 32 bits hold as 0).
 TEST_F(ColladaParticleNodesTest, AFullMeshStyleSystemAsksVertexMemoryForWhatItDraws)
@@ -712,7 +768,7 @@ TEST_F(ColladaParticleNodesTest, AFullMeshStyleSystemAsksVertexMemoryForWhatItDr
     SFile file;
     testsupport::VdaeEmitter old;
     old.id = "old";
-    old.maxParticles = 0;
+    old.maxParticles = 65536;
     old.birthRate = 1e9f;
     old.life = 100;
     old.meshSource = 2;
@@ -737,7 +793,7 @@ TEST_F(ColladaParticleNodesTest, AFullMeshStyleSystemAsksVertexMemoryForWhatItDr
     ASSERT_NE(node->getParticleSystem(), nullptr);
     animate(0);
     animate(100);
-    ASSERT_EQ(node->getParticleCount(), ps::PS_MAX_PARTICLES);
+    ASSERT_EQ(node->getParticleCount(), 65536);
     // Without the general heap behind it the scratch heap refuses any block past 256 KiB and says
     // how many bytes were asked for: at most 65536 vertices of at most 64 bytes.
     const bool excess = core::isProcessBufferHeapExcessEnabled();
@@ -829,7 +885,7 @@ const SHostileCase HostileCases[] = {
     {"newer maximum 2^31-1",
      [](SFile& f)
      { f.vnps = {hostileNew()}, f.vnps[0].maxParticles = 2147483647, f.vnps[0].birthRate = 1e9f; },
-     "held to", ps::PS_MAX_PARTICLES},
+     "beyond 1048576", 0},
     {"newer null shape", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].shapeDimensions.clear(); },
      "no shape dimensions", 50},
     {"newer null lock", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].hasLock = false; },
@@ -844,7 +900,7 @@ const SHostileCase HostileCases[] = {
      "negative maximum", 0},
     {"older maximum 2^31-1",
      [](SFile& f) { f.old = {hostileOld()}, f.old[0].maxParticles = 2147483647, f.old[0].birthRate = 1e9f; },
-     "held to", ps::PS_MAX_PARTICLES},
+     "beyond 1048576", 0},
     {"older null shape values", [](SFile& f) { f.old = {hostileOld()}, f.old[0].shapeValues.clear(); },
      "no shape values", 50},
     {"older null direction", [](SFile& f) { f.old = {hostileOld()}, f.old[0].directionMode = 1; },
@@ -913,7 +969,7 @@ const SHostileCase HostileCases[] = {
      [](SFile& f)
      {
          f.old = {hostileOld()};
-         f.old[0].maxParticles = 2147483647;
+         f.old[0].maxParticles = 65536;
          f.old[0].birthRate = 1e9f;
          f.old[0].meshSource = 2;
          f.old[0].shape.nodeURL = "#G";
@@ -933,7 +989,7 @@ const SHostileCase HostileCases[] = {
          g.instances.push_back({3, "#many", "", 0, {}});
          f.nodes = {g};
      },
-     "capped", ps::PS_MAX_PARTICLES},
+     "capped", 65536},
     {"older scene mesh without geometry",
      [](SFile& f)
      {

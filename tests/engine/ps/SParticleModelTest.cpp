@@ -51,30 +51,51 @@ TEST(SParticleModelTest, BirthsEverySecondStepAndTheCap)
         EXPECT_EQ(p.Age, 2.0f) << "no newborns that step";
 }
 
-TEST(SParticleModelTest, HugeMaximumIsHeld)
+// A maximum beyond the most one system holds (2^20 particles, far below the array's 42949672
+// records) fails the start: no births, and no reservation is tried.
+TEST(SParticleModelTest, AMaximumBeyondTheCapAllowsNoBirths)
 {
-    std::unique_ptr<System> system = makeSystem(1e12f, 0xFFFFFFFFu);
-    system->init();
-    EXPECT_LE(system->Particles.capacity(), static_cast<std::size_t>(PS_RESERVE_PARTICLES));
-    system->update(1.0f);
-    EXPECT_EQ(system->Particles.size(), static_cast<std::size_t>(PS_MAX_PARTICLES));
+    const std::uint32_t maxima[] = {1048577u, 42949672u, 42949673u, 0xFFFFFFFFu};
+    for (std::uint32_t maximum : maxima)
+    {
+        std::unique_ptr<System> system = makeSystem(1e9f, maximum);
+        system->init();
+        EXPECT_EQ(system->Particles.capacity(), 0u) << "maximum " << maximum;
+        system->update(0.001f);
+        EXPECT_TRUE(system->Particles.empty()) << "maximum " << maximum;
+    }
 }
 
-// The start reserves room for the maximum, held to a bound; no limit (0) reserves nothing and
-// lets the array grow with its births.
-TEST(SParticleModelTest, StartReservesForTheMaximumOnly)
+// The start reserves room for the whole maximum, so births append in place; a maximum past 65536
+// is as valid as any, and no limit (0) keeps every birth.
+TEST(SParticleModelTest, TheMaximumIsReservedAndEveryBirthUpToItStays)
 {
     struct Case
     {
         std::uint32_t maximum;
+        float birthRate;
         std::size_t capacity;
+        std::size_t born;
     };
-    const Case cases[] = {{0, 0}, {10, 10}, {PS_RESERVE_PARTICLES + 1u, PS_RESERVE_PARTICLES}};
+    const Case cases[] = {{0, 100000.0f, 0, 100000},
+                          {10, 1000.0f, 10, 10},
+                          {100000, 1e6f, 100000, 100000},
+                          {70000, 50000.0f, 70000, 50000},
+                          {1048576, 10.0f, 1048576, 10},
+                          // A hostile birth rate with no limit stops at the cap, 2^20 particles.
+                          {0, 1e9f, 0, 1048576}};
     for (const Case& c : cases)
     {
-        std::unique_ptr<System> system = makeSystem(1.0f, c.maximum);
+        std::unique_ptr<System> system = makeSystem(c.birthRate, c.maximum);
         system->init();
         EXPECT_EQ(system->Particles.capacity(), c.capacity) << "maximum " << c.maximum;
+        const SParticle* first = system->Particles.data();
+        system->update(1.0f);
+        EXPECT_EQ(system->Particles.size(), c.born) << "maximum " << c.maximum;
+        if (c.maximum != 0)
+        {
+            EXPECT_EQ(system->Particles.data(), first) << "births within the reserve do not move the array";
+        }
     }
 }
 

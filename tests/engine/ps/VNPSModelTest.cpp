@@ -92,42 +92,68 @@ TEST(VNPSModelTest, EachStartMovesTheMaximumByAFreshOffset)
     EXPECT_TRUE(system->Particles.empty());
 }
 
-TEST(VNPSModelTest, HostileMaximaNeitherThrowNorAllocateHugely)
+// A negative maximum, or one beyond the most one system holds (2^20 particles, far below the
+// array's 27531841 records), fails the start: no births, and no reservation is tried.
+TEST(VNPSModelTest, MaximaBeyondTheCapAllowNoBirths)
 {
-    std::unique_ptr<System> negative = makeSystem(100.0f, -5);
-    negative->init();
-    negative->update(1.0f);
-    EXPECT_TRUE(negative->Particles.empty()) << "a negative maximum allows no births";
-
-    std::unique_ptr<System> huge = makeSystem(1e9f, 2147483647);
-    huge->setParameter<std::int32_t>("MaxParticlesVariation", 2147483647);
-    huge->init();
-    EXPECT_LE(huge->Particles.capacity(), static_cast<std::size_t>(PS_RESERVE_PARTICLES));
-    huge->update(0.001f);
-    EXPECT_LE(huge->Particles.size(), static_cast<std::size_t>(PS_MAX_PARTICLES));
-
-    std::unique_ptr<System> unlimited = makeSystem(1e12f, 0);
-    unlimited->init();
-    unlimited->update(1.0f);
-    EXPECT_EQ(unlimited->Particles.size(), static_cast<std::size_t>(PS_MAX_PARTICLES));
+    const std::int32_t maxima[] = {-5, 1048577, 27531841, 27531842, 2147483647};
+    for (std::int32_t maximum : maxima)
+    {
+        std::unique_ptr<System> system = makeSystem(1e9f, maximum);
+        system->init();
+        EXPECT_EQ(system->Particles.capacity(), 0u) << "maximum " << maximum;
+        system->update(0.001f);
+        EXPECT_TRUE(system->Particles.empty()) << "maximum " << maximum;
+    }
 }
 
-// The start reserves room for the drawn maximum, held to a bound; no limit (0) reserves nothing
-// and lets the array grow with its births.
-TEST(VNPSModelTest, StartReservesForTheMaximumOnly)
+// The start reserves room for the whole maximum, so births up to it never reallocate; a maximum
+// past 65536 is as valid as any, and no limit (0) keeps every birth.
+TEST(VNPSModelTest, TheMaximumIsReservedAndEveryBirthUpToItStays)
 {
     struct Case
     {
         std::int32_t maximum;
+        float birthRate;
         std::size_t capacity;
+        std::size_t born;
     };
-    const Case cases[] = {{0, 0}, {10, 10}, {PS_RESERVE_PARTICLES + 1, PS_RESERVE_PARTICLES}};
+    const Case cases[] = {{0, 100000.0f, 0, 100000},
+                          {10, 1000.0f, 10, 10},
+                          {100000, 1e6f, 100000, 100000},
+                          {70000, 50000.0f, 70000, 50000},
+                          {1048576, 10.0f, 1048576, 10},
+                          // A hostile birth rate with no limit stops at the cap, 2^20 particles.
+                          {0, 1e9f, 0, 1048576}};
     for (const Case& c : cases)
     {
-        std::unique_ptr<System> system = makeSystem(1.0f, c.maximum);
+        std::unique_ptr<System> system = makeSystem(c.birthRate, c.maximum);
         system->init();
         EXPECT_EQ(system->Particles.capacity(), c.capacity) << "maximum " << c.maximum;
+        const VNPSParticle* first = system->Particles.data();
+        system->update(1.0f);
+        EXPECT_EQ(system->Particles.size(), c.born) << "maximum " << c.maximum;
+        if (c.maximum != 0)
+        {
+            EXPECT_EQ(system->Particles.data(), first) << "births within the reserve do not move the array";
+        }
     }
+}
+
+// The maximum is read at every step: changed after the start, it holds from the next births on.
+TEST(VNPSModelTest, AMaximumWrittenAfterTheStartCountsAtTheNextStep)
+{
+    std::unique_ptr<System> system = makeSystem(10.0f, 100);
+    system->init();
+    system->update(0.5f);
+    ASSERT_EQ(system->Particles.size(), 5u);
+    system->setParameter<std::int32_t>("MaxParticles", 7);
+    system->update(1.0f);
+    EXPECT_EQ(system->Particles.size(), 7u);
+    // Lowered below the count, the next step with births cuts the array to it.
+    system->setParameter<std::int32_t>("MaxParticles", 3);
+    system->update(1.5f);
+    EXPECT_EQ(system->Particles.size(), 3u);
 }
 
 TEST(VNPSModelTest, LifetimesSpanTheVariation)

@@ -58,17 +58,21 @@ TEST(ClassicAffectorTest, GravityBlendsFromTheForceToTheStartVelocity)
 {
     struct SCase
     {
-        std::uint32_t TimeForceLost;
+        float TimeForceLost;
         std::uint32_t Age;
         vector3d<float> Expected;
     };
-    const SCase cases[] = {{1000, 0, vector3d<float>(0, -1, 0)},   {1000, 500, vector3d<float>(1, -0.5f, 0)},
-                           {1000, 1000, vector3d<float>(2, 0, 0)}, {1000, 3000, vector3d<float>(2, 0, 0)},
-                           {0, 0, vector3d<float>(2, 0, 0)},       {0, 10, vector3d<float>(2, 0, 0)}};
+    // A negative time makes age / time at most 0, which clamps to 0: the gravity vector holds.
+    const SCase cases[] = {{1000, 0, vector3d<float>(0, -1, 0)},    {1000, 500, vector3d<float>(1, -0.5f, 0)},
+                           {1000, 1000, vector3d<float>(2, 0, 0)},  {1000, 3000, vector3d<float>(2, 0, 0)},
+                           {0, 0, vector3d<float>(2, 0, 0)},        {0, 10, vector3d<float>(2, 0, 0)},
+                           {-1000, 0, vector3d<float>(0, -1, 0)},   {-1000, 500, vector3d<float>(0, -1, 0)},
+                           {-1000, 3000, vector3d<float>(0, -1, 0)}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << c.TimeForceLost << " ms, age " << c.Age);
-        CParticleGravityAffector gravity(vector3d<float>(0, -1, 0), c.TimeForceLost);
+        CParticleGravityAffector gravity(vector3d<float>(0, -1, 0), 1);
+        gravity.setTimeForceLost(c.TimeForceLost);
         SParticle p = born(4000, 90000);
         p.startVelocity = vector3d<float>(2, 0, 0);
         gravity.affect(4000 + c.Age, &p, 1);
