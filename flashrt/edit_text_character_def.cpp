@@ -36,18 +36,8 @@ character* edit_text_character_def::create_character_instance(character* parent,
 {
     if (m_font == nullptr && m_root_def != nullptr)
     {
-        if (m_font_class.length() > 0)
-        {
-            character_def* exported = m_root_def->get_exported_resource(m_font_class);
-            if (exported != nullptr && exported->is(AS_FONT))
-            {
-                m_font = static_cast<font*>(exported);
-            }
-        }
-        else
-        {
-            m_font = m_root_def->get_font(m_font_id);
-        }
+        // Only the font id names the font: a field that gives just a font class has none.
+        m_font = m_root_def->get_font(m_font_id);
         if (m_font == nullptr)
         {
             log_error("error: text style with undefined font; font_id = %d\n", m_font_id);
@@ -83,14 +73,16 @@ void edit_text_character_def::read(stream* in, int, movie_definition_sub*)
     m_use_outlines = in->read_bool();
 
     // A tag that names its font by class carries the class string after the (absent) id and the
-    // height after both; reading it keeps every later field in place.
+    // height after both. The class does not choose a font; it is read only so that every later
+    // field is read from its own bytes.
     if (has_font)
     {
         m_font_id = in->read_u16();
     }
     if (has_font_class)
     {
-        in->read_string(&m_font_class);
+        rt_string font_class;
+        in->read_string(&font_class);
     }
     if (has_font || has_font_class)
     {

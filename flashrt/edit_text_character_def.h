@@ -51,9 +51,7 @@ public:
     bool m_html;
     bool m_use_outlines;
     int m_font_id;
-    /// Export name of the font when the tag names its font by class rather than by id.
-    rt_string m_font_class;
-    /// Resolved from `m_font_id` (or `m_font_class`) when the first instance is made.
+    /// Resolved from `m_font_id` when the first instance is made.
     smart_ptr<font> m_font;
     float m_text_height;
     rgba m_color;

@@ -1147,24 +1147,67 @@ TEST_F(EditTextTest, TextFieldConstructorMakesAParentlessField)
     EXPECT_EQ(text_of(f->m_text), "x");
 }
 
-TEST_F(EditTextTest, FontClassNamesTheFontByExport)
+TEST_F(EditTextTest, FontClassAloneGivesNoFontAndKeepsLaterFieldsInPlace)
 {
     SwfWriter w;
     testsupport::writeDefineFont2(w, 48, test_font());
+    // The class names an exported font, yet it does not make it the field's font.
     testsupport::writeExportAssets(w, {{1, "MonoClass"}});
+    // DefineEditText laid out by hand: id 2; an empty box (5-bit field size 0, padded to a byte);
+    // flags 0x84 (has text, has colour) and 0x80 (has font class); the class string; height 480;
+    // RGBA 10 20 30 255; variable "after"; text "ab".
+    const hand_swf::bytes field = hand_swf::tag(37, hand_swf::join({{0x02, 0x00, 0x00, 0x84, 0x80},
+                                                                    hand_swf::text("MonoClass"),
+                                                                    {0xE0, 0x01},
+                                                                    {0x0A, 0x14, 0x1E, 0xFF},
+                                                                    hand_swf::text("after"),
+                                                                    hand_swf::text("ab")}));
+    w.writeBytes(field.data(), field.size());
+    m_def = load_with_outlines(w);
+    m_root = m_def->create_instance();
+    ASSERT_NE(definition(), nullptr);
+    EXPECT_EQ(definition()->m_font_id, -1);
+    EXPECT_EQ(definition()->m_text_height, 480.0f);
+    EXPECT_EQ(definition()->m_color, rgba(10, 20, 30, 255));
+    EXPECT_EQ(text_of(definition()->m_variable_name), "after");
+    EXPECT_EQ(text_of(definition()->m_default_text), "ab");
+
+    script_test::log_capture::lines().clear();
+    edit_text_character* f = make_field();
+    EXPECT_TRUE(logged("error: text style with undefined font; font_id = -1\n"));
+    EXPECT_EQ(f->get_font(), nullptr);
+    EXPECT_EQ(f->m_text_glyph_records.size(), 0);
+    // Without a font the text, colour, height and variable binding still hold.
+    EXPECT_EQ(text_of(f->m_text), "ab");
+    EXPECT_EQ(f->m_color, rgba(10, 20, 30, 255));
+    EXPECT_EQ(f->m_text_height, 480.0f);
+    EXPECT_EQ(script_test::text_of(script_test::member(clip(), "after")), "ab");
+}
+
+TEST_F(EditTextTest, FontIdChoosesTheFontWhenAClassIsAlsoGiven)
+{
+    SwfWriter w;
+    testsupport::writeDefineFont2(w, 48, test_font());
+    SwfFont other = test_font("Other");
+    other.id = 3;
+    testsupport::writeDefineFont2(w, 48, other);
+    testsupport::writeExportAssets(w, {{3, "OtherClass"}});
     SwfEditText tag = field_tag(4000, "ab");
-    tag.hasFont = false;
     tag.hasFontClass = true;
-    tag.fontClass = "MonoClass";
+    tag.fontClass = "OtherClass";
     tag.fontHeight = 480;
     tag.variableName = "after";
     testsupport::writeDefineEditText(w, 2, tag);
     m_def = load_with_outlines(w);
     m_root = m_def->create_instance();
+    EXPECT_EQ(definition()->m_font_id, 1);
     EXPECT_EQ(definition()->m_text_height, 480.0f);
+    EXPECT_EQ(definition()->m_color, rgba(10, 20, 30, 255));
     EXPECT_EQ(text_of(definition()->m_variable_name), "after");
     edit_text_character* f = make_field();
+    ASSERT_NE(f->get_font(), nullptr);
     EXPECT_EQ(text_of(f->get_font()->m_name), "Mono");
+    ASSERT_EQ(f->m_text_glyph_records.size(), 1);
     EXPECT_EQ(glyph_codes(f->m_text_glyph_records[0]), "ab");
 }
 
