@@ -19,7 +19,7 @@ int ZentraRequest::Send(ZentraWebComponent& component, int id, bool byPost) cons
 {
     if (m_refused)
     {
-        ZT_DEBUG_OUT("request %d refused: a value holds a separator or a line break", id);
+        ZT_DEBUG_OUT("request %d refused: a value holds a field separator", id);
         return Refuse(component, id, -100);
     }
     return byPost ? component.SendByPost(m_text.c_str()) : component.SendByGet(m_text.c_str());

@@ -279,7 +279,9 @@ bool ZentraWebComponent::IsNextResponseStringToken(const char* text)
 
 bool ZentraWebComponent::IsValidRequestValue(const char* value)
 {
-    return !value || std::strpbrk(value, "|\r\n") == nullptr;
+    // A "|" would end the value early and add fields of the sender's choosing. Every other
+    // byte is carried by the request codec, so it is sent as it is.
+    return !value || std::strchr(value, '|') == nullptr;
 }
 
 int ZentraWebComponent::FormatRequest(char* buffer, std::size_t size, const char* format, ...)
@@ -317,7 +319,7 @@ int ZentraWebComponent::FormatRequest(char* buffer, std::size_t size, const char
             if (!IsValidRequestValue(value))
             {
                 // The value itself may be a password: the trace names its position only.
-                ZT_DEBUG_OUT("FormatRequest: text value %d holds a separator or a line break", valueIndex);
+                ZT_DEBUG_OUT("FormatRequest: text value %d holds a field separator", valueIndex);
                 refused = true;
             }
             else if (value)

@@ -60,7 +60,7 @@ public:
     bool IsNextResponseStringToken(const char* text);
 
     /// Formats a request record into the buffer with "%d" (int), "%u" (unsigned int), "%s" (text,
-    /// null as empty) and "%%". A text value holding "|", CR or LF would add or split fields and is
+    /// null as empty) and "%%". A text value holding "|" would end early and add fields, so it is
     /// refused, as is a record that does not fit. Returns the record's length, or -1 when refused.
     static int FormatRequest(char* buffer, std::size_t size, const char* format, ...);
     /// Whether a text may stand as one field value of a request record.

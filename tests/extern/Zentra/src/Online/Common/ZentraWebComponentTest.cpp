@@ -308,7 +308,7 @@ TEST_F(ZentraWebService, FormatRequestRefusesValuesThatAddFields)
         const char* value;
         int result;
     } cases[] = {
-        {"name", 13}, {"", 9}, {nullptr, 9}, {"a|b", -1}, {"a\rb", -1}, {"a\nb", -1}, {"|", -1},
+        {"name", 13}, {"", 9}, {nullptr, 9}, {"a|b", -1}, {"a\rb", 12}, {"a\nb", 12}, {"|", -1},
     };
     for (const Case& c : cases)
     {
@@ -319,6 +319,10 @@ TEST_F(ZentraWebService, FormatRequestRefusesValuesThatAddFields)
         if (c.result < 0)
         {
             EXPECT_STREQ("", buffer);
+        }
+        else
+        {
+            EXPECT_EQ(std::string("f|16|u|") + (c.value ? c.value : "") + "|%", buffer);
         }
     }
     char small[8];

@@ -80,6 +80,32 @@ TEST_F(ZentraLoginService, RequestsCarryTheirFieldsInOrder)
     EXPECT_EQ(std::vector<std::string>{"success 16 [rest] 4"}, m_observer.calls);
 }
 
+TEST_F(ZentraLoginService, LineBreaksInValuesAreSentAsTyped)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<int(ZentraLogin&)> send;
+        const char* reply;
+        const char* request;
+    } cases[] = {
+        {"password with a line break",
+         [](ZentraLogin& l) { return l.SendLogin("me", "p\nw", nullptr, 1, nullptr, "EN", true, nullptr); },
+         "f|15|r|e|1", "f|15|i|777|u|me|p|p\nw|o|1|un|1|n|1|l|EN|qvlive|1|"},
+        {"name with a carriage return",
+         [](ZentraLogin& l)
+         { return l.sendRegister("me\r", "pw", "e", "FR", true, nullptr, true, nullptr, true); },
+         "f|11|r|s|", "f|11|i|777|u|me\r|p|pw|e|e|c|FR|ef|1|o|1|qvlive|1|"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto login = Make<ZentraLogin>();
+        EXPECT_EQ(c.request, Exchange(
+                                 *login, [&] { return c.send(*login); }, c.reply));
+    }
+}
+
 TEST_F(ZentraLoginService, RefusedRequestsReachNoServer)
 {
     struct Case
@@ -100,9 +126,6 @@ TEST_F(ZentraLoginService, RefusedRequestsReachNoServer)
         {"name adding a field",
          [](ZentraLogin& l) { return l.SendLogin("me|p|x", "pw", nullptr, 1, nullptr, "EN", true, nullptr); },
          "failure 15 -100"},
-        {"password with a line break",
-         [](ZentraLogin& l) { return l.SendLogin("me", "p\nw", nullptr, 1, nullptr, "EN", true, nullptr); },
-         "failure 15 -100"},
         {"sid with a separator",
          [](ZentraLogin& l) { return l.SendLogin("me", "pw", nullptr, 1, nullptr, "EN", true, "a|b"); },
          "failure 15 -100"},
@@ -113,10 +136,6 @@ TEST_F(ZentraLoginService, RefusedRequestsReachNoServer)
         {"register without a country",
          [](ZentraLogin& l)
          { return l.sendRegister("me", "pw", "e", nullptr, true, nullptr, true, nullptr, true); },
-         "failure 11 -100"},
-        {"register with a carriage return",
-         [](ZentraLogin& l)
-         { return l.sendRegister("me\r", "pw", "e", "FR", true, nullptr, true, nullptr, true); },
          "failure 11 -100"},
     };
     auto login = Make<ZentraLogin>();

@@ -54,6 +54,9 @@ TEST_F(ZentraMessageService, RequestTexts)
          "f|77|i|777|u|uid42|t|2|l|Title|o|Body|un|bob|level|3|"},
         {[&] { return m->SendOnlineMessage("bob", 4, "", "Body", -1, false); },
          "f|77|i|777|u|uid42|t|4|l||o|Body|n|bob|"},
+        // Line breaks in a text are carried by the request codec and sent as typed.
+        {[&] { return m->SendOnlineMessage("bob", 2, "Title", "a\r\nb", -1, false); },
+         "f|77|i|777|u|uid42|t|2|l|Title|o|a\r\nb|n|bob|"},
         {[&] { return m->SendDeleteMessage(9); }, "f|78|i|777|u|uid42|m|9|"},
         {[&] { return m->SendGetMySentMessageCount(); }, "f|91|i|777|u|uid42|"},
         {[&] { return m->SendGetMySentMessageHeader(0, 5); }, "f|92|i|777|u|uid42|a|0|c|5|"},
@@ -84,8 +87,6 @@ TEST_F(ZentraMessageService, RefusedMessagesReachNoServer)
         {"no recipient", [&] { return m->SendOnlineMessage(nullptr, 2, "Title", "Body", -1, false); }},
         {"recipient adding a field",
          [&] { return m->SendOnlineMessage("bob|un|eve", 8, "", "", -1, false); }},
-        {"body with a line break",
-         [&] { return m->SendOnlineMessage("bob", 2, "Title", "a\r\nb", -1, false); }},
     };
     for (const Case& c : cases)
     {

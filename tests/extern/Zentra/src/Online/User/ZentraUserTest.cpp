@@ -50,6 +50,8 @@ TEST_F(ZentraUserService, EveryRequestText)
         {[&] { return u->sendGetUserGameList("bob", 1, 5, false); }, "f|63|i|777|u|uid42|d|1|l|5|n|bob|"},
         {[&] { return u->sendGetUserState(nullptr, false); }, "f|64|i|777|u|uid42"},
         {[&] { return u->sendGetUserState("bob", true); }, "f|64|i|777|u|uid42|un|bob|"},
+        // A line break is no field separator: the request codec carries it.
+        {[&] { return u->sendGetUserState("bob\n", false); }, "f|64|i|777|u|uid42|n|bob\n|"},
         {[&] { return u->sendGetUserStoreData("key", nullptr, false); }, "f|65|i|777|u|uid42|k|key"},
         {[&] { return u->sendGetUserStoreData("key", "bob", false); }, "f|65|i|777|u|uid42|k|key|n|bob|"},
         {[&] { return u->sendSetUserStoreData("key", "data"); }, "f|66|i|777|u|uid42|k|key|d|data|", true},
@@ -137,7 +139,7 @@ TEST_F(ZentraUserService, RefusedOperationsSendNothing)
         {[&] { return u->sendGetUserUID(nullptr, true); }, "failure 58 -100"},
         {[&] { return u->sendGetUserGameList(nullptr, -1, 10, false); }, "failure 63 -100"},
         {[&] { return u->sendGetUserGameList(nullptr, 0, -1, false); }, "failure 63 -100"},
-        {[&] { return u->sendGetUserState("bob\n", false); }, "failure 64 -100"},
+        {[&] { return u->sendGetUserState("bob|x", false); }, "failure 64 -100"},
         {[&] { return u->sendGetUserStoreData(nullptr, nullptr, false); }, "failure 65 -100"},
         {[&] { return u->sendSetUserStoreData(nullptr, "d"); }, "failure 66 -100"},
         {[&] { return u->sendPointUserReputation(nullptr, 5, false); }, "failure 68 -100"},
