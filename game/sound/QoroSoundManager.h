@@ -203,6 +203,9 @@ private:
     unsigned MaskOf(const char* name);
     /// The duck after a ducking `Play` of the sound with `baseGain` and data `data`.
     void Duck(float baseGain, qoro::DataHandle& data);
+    /// The 3D set-up, group, pitch, gain and bus of a new emitter from `info`, then its start.
+    void StartEmitter(qoro::EmitterHandle& emitter, const qoro::EmitterInfoXML& info,
+                      const vitrel::core::vector3d<float>& position, int fadeInMs);
 
     qoro::QoroEngine* m_engine = nullptr;
     qoro::QoroSoundPackXML m_pack;

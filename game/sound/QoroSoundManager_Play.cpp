@@ -54,8 +54,18 @@ std::int64_t QoroSoundManager::Play(int uid, const vitrel::core::vector3d<float>
     if (!GetDataHandle(data, uid) || !m_engine->IsReady(data))
         return -1;
     CustomEmitterHandle emitter = m_engine->CreateEmitter(data, info.priority, nullptr);
-    if (emitter.GetId() < 0)
-        return -1;
+    // An emitter that could not be made is set up by nobody, but a ducking play still ducks.
+    if (emitter.GetId() >= 0)
+        StartEmitter(emitter, info, position, fadeInMs);
+    if (duckMusic)
+        Duck(info.baseGain, data);
+    // The id also when the priority bank refused and stopped the emitter; -1 when none was made.
+    return emitter.GetId();
+}
+
+void QoroSoundManager::StartEmitter(qoro::EmitterHandle& emitter, const qoro::EmitterInfoXML& info,
+                                    const vitrel::core::vector3d<float>& position, int fadeInMs)
+{
     switch (info.type3d)
     {
     case qoro::QORO_3D_NONE:
@@ -81,10 +91,6 @@ std::int64_t QoroSoundManager::Play(int uid, const vitrel::core::vector3d<float>
     m_engine->SetGain(emitter, info.baseGain, 0.0f);
     m_engine->SetDSPEmitterParameter(emitter, kBusParameter, info.bus);
     m_engine->Play(emitter, info.loop, static_cast<float>(fadeInMs) * 0.001f);
-    if (duckMusic)
-        Duck(info.baseGain, data);
-    // The id also when the priority bank refused and stopped the emitter.
-    return emitter.GetId();
 }
 
 std::int64_t QoroSoundManager::PlayEvent(const char* eventName, const vitrel::core::vector3d<float>& position,

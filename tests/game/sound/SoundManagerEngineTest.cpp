@@ -499,6 +499,24 @@ TEST_F(SoundManagerEngineTest, AVoiceLineDucksTheMusicForItsLength)
     EXPECT_EQ(manager->GetDuckRemainingMs(), INT_MIN);
 }
 
+TEST_F(SoundManagerEngineTest, AVoiceLineWithoutAnEmitterStillDucksTheMusic)
+{
+    // A mono 4-bit file loads (0 frames: a frame of 0 whole bytes) but no emitter can be made on
+    // it. The ducking play gives -1 and still ducks, for 0 s - 25 ms.
+    dir.Write("endless.wav", testsupport::WavWriter().Fmt(1, 1, 22050, 1, 4).Data({0x11, 0x22}).Bytes());
+    Settings settings;
+    Start();
+    EXPECT_EQ(manager->Play("vfx_endless", vector3d<float>(), 0, true), -1);
+    EXPECT_FALSE(manager->IsDuckRestored());
+    EXPECT_EQ(manager->GetDuckRemainingMs(), -25);
+    internal->UpdateEmitters(0.03f);
+    EXPECT_NEAR(internal->GetEffectiveGroupGain(kMusicGroup), 0.24f, 0.002f);
+    manager->Update(0);
+    EXPECT_TRUE(manager->IsDuckRestored());
+    internal->UpdateEmitters(0.03f);
+    EXPECT_NEAR(internal->GetEffectiveGroupGain(kMusicGroup), 0.8f, 0.002f);
+}
+
 TEST_F(SoundManagerEngineTest, StoppingEverythingReloadsTheDataOnTheNextPlay)
 {
     Start();
