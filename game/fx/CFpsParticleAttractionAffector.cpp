@@ -20,8 +20,9 @@ CFpsParticleAttractionAffector::CFpsParticleAttractionAffector(const vector3d<f3
 
 void CFpsParticleAttractionAffector::affect(u32 lastTime, u32 now, CParticleArray& particles, u32 count)
 {
-    if (m_lastTime == 0)
+    if (!m_called)
     {
+        m_called = true;
         m_lastTime = now;
         return;
     }

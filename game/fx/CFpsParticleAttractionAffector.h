@@ -40,4 +40,6 @@ private:
     bool attract;
     /// Time of the previous call in ms; 0 until the first call.
     vitrel::u32 m_lastTime = 0;
+    /// Set by the first call, which only records the time (a first call at 0 ms included).
+    bool m_called = false;
 };

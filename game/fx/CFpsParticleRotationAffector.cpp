@@ -68,7 +68,8 @@ void CFpsParticleRotationAffector::startWindow(SFpsParticle& particle) const
 
 void CFpsParticleRotationAffector::affect(u32 lastTime, u32 now, CParticleArray& particles, u32 count)
 {
-    const bool firstCall = m_lastTime == 0;
+    const bool firstCall = !m_called;
+    m_called = true;
     m_lastTime = now;
     if (firstCall || !m_enabled)
         return;

@@ -80,6 +80,35 @@ TEST_F(MotionAffectorTest, ADisabledAttractionStillCountsItsTime)
     EXPECT_TRUE(p.position.equals({0, 0, 0}, 1e-6f)) << p.position.X;
 }
 
+TEST_F(MotionAffectorTest, AFirstCallAtTimeZeroIsTheOnlyCallThatJustRecords)
+{
+    // Attraction: speed 2, repelling, X only, 500 ms after a first call at 0 ms. The particle at
+    // (1, 5, 0) moves by (1, 5, 0) / √26 × 0.5 s × 2 in X: + 1/√26.
+    {
+        CParticleArray particles;
+        SFpsParticle& p = AddParticle(particles, {1, 5, 0});
+        CFpsParticleAttractionAffector attraction({0, 0, 0}, 2, false, true, false, false);
+        attraction.affect(0, 0, particles, 1);
+        EXPECT_EQ(p.position, vector3d<float>(1, 5, 0));
+        attraction.affect(0, 500, particles, 1);
+        EXPECT_NEAR(p.position.X, 1.0f + 1.0f / std::sqrt(26.0f), 1e-6f);
+        EXPECT_EQ(p.position.Y, 5.0f);
+    }
+    // Rotation: 90 degrees per life about Z, window 0 % … 100 % of 100 … 1100 ms. The step from
+    // 0 to 600 ms starts the window and reaches f = 0.5: (1, 0, 0) turns by 45 degrees.
+    {
+        CParticleArray particles;
+        SFpsParticle& p = AddParticle(particles, {1, 0, 0});
+        CFpsParticleRotationAffector rotation(nullptr, {0, 0, 90}, {0, 0, 90}, {0, 0, 0}, 0.0f, 1.0f);
+        rotation.affect(0, 0, particles, 1);
+        EXPECT_EQ(p.position, vector3d<float>(1, 0, 0));
+        rotation.affect(0, 600, particles, 1);
+        const float half = std::sqrt(0.5f);
+        EXPECT_TRUE(p.position.equals({half, half, 0}, 1e-5f))
+            << p.position.X << " " << p.position.Y << " " << p.position.Z;
+    }
+}
+
 struct PivotCase
 {
     const char* name;
