@@ -153,15 +153,18 @@ void ZentraMessage::ReadHeaders(EListKind kind)
     ZentraReplyFields tokens(m_replyCursor, '|');
     if (tokens.Count() == 0)
         return;
-    int count = tokens.Int(1, kCounterLimit);
-    if (count < 0 || count > ZT_API_STRLEN(m_replyCursor))
+    int count = tokens.Int(1);
+    if (count < 0)
     {
-        ZT_DEBUG_OUT("ZentraMessage: header count %d refused for a reply of %d bytes", count,
-                     ZT_API_STRLEN(m_replyCursor));
+        ZT_DEBUG_OUT("ZentraMessage: header count %d refused", count);
         return;
     }
-    m_headers.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
+    // Messages past the last token of the reply are empty; only those the reply carries are
+    // stored, so a count far beyond the reply's tokens costs no memory.
+    int carried = tokens.Count() > 3 ? tokens.Count() - 3 : 0;
+    int stored = count < carried ? count : carried;
+    m_headers.resize(static_cast<std::size_t>(stored));
+    for (int i = 0; i < stored; ++i)
     {
         ZentraReplyFields fields(tokens.Text(3 + i, kHeaderTokenLimit).c_str(), '^');
         Header& h = m_headers[static_cast<std::size_t>(i)];
@@ -235,8 +238,11 @@ int ZentraMessage::getMsgCount(int type, int column) const
 
 const ZentraMessage::Header* ZentraMessage::At(int i) const
 {
-    if (i < 0 || i >= m_listCount || static_cast<std::size_t>(i) >= m_headers.size())
+    static const Header kEmpty{0, 0, "", "", "", "", false, "", ""};
+    if (i < 0 || i >= m_listCount)
         return nullptr;
+    if (static_cast<std::size_t>(i) >= m_headers.size())
+        return &kEmpty;
     return &m_headers[static_cast<std::size_t>(i)];
 }
 
@@ -316,10 +322,13 @@ char* ZentraMessage::getMsgDesUserName(int i, int k) const
 
 int ZentraMessage::getCurrentMsgPosition() const
 {
-    for (int i = 0; i < m_listCount && static_cast<std::size_t>(i) < m_headers.size(); ++i)
+    for (int i = 0; i < m_listCount; ++i)
     {
-        if (m_headers[static_cast<std::size_t>(i)].id == m_currentMsgId)
+        if (At(i)->id == m_currentMsgId)
             return i;
+        // Every message past the stored ones is empty with id 0.
+        if (static_cast<std::size_t>(i) >= m_headers.size())
+            return m_currentMsgId == 0 ? i : -1;
     }
     return -1;
 }

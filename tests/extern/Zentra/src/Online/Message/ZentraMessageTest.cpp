@@ -187,7 +187,7 @@ TEST_F(ZentraMessageService, ReceivedAndSentHeaders)
 
 TEST_F(ZentraMessageService, MalformedHeaderCountsLeaveTheListEmpty)
 {
-    for (const char* data : {"x|-1|y|11^8^Hi", "x|100000|y|11^8^Hi", "x|0|y|11^8^Hi", ""})
+    for (const char* data : {"x|-1|y|11^8^Hi", "x|0|y|11^8^Hi", ""})
     {
         SCOPED_TRACE(data);
         auto m = Make<ZentraMessage>();
@@ -202,6 +202,45 @@ TEST_F(ZentraMessageService, MalformedHeaderCountsLeaveTheListEmpty)
             *m, [&] { return m->SendGetMySentMessageHeader(0, 6); }, 92, data);
         EXPECT_EQ(0, m->getMsgListCount());
     }
+}
+
+TEST_F(ZentraMessageService, HeaderCountBeyondTheTokensGivesEmptyMessages)
+{
+    auto m = Make<ZentraMessage>();
+    Reply(
+        *m, [&] { return m->SendGetMessageHeader(-1, 0, 0, 6); }, 75, "x|100000|y|11^8^Hi^Al^77^2024^1");
+    ASSERT_EQ(100000, m->getMsgListCount());
+    EXPECT_EQ(11, m->getMsgID(0));
+    EXPECT_EQ(8, m->getMsgType(0));
+    EXPECT_STREQ("Al", m->getMsgSender(0));
+    EXPECT_EQ(1, m->getMsgReadState(0));
+    for (int i : {1, 99999})
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(0, m->getMsgID(i));
+        EXPECT_EQ(0, m->getMsgType(i));
+        EXPECT_STREQ("", m->getMsgTitle(i));
+        EXPECT_STREQ("", m->getMsgSenderNumber(i));
+        EXPECT_EQ(0, m->getMsgReadState(i));
+    }
+    EXPECT_EQ(-1, m->getMsgID(100000));
+    EXPECT_EQ(nullptr, m->getMsgTitle(100000));
+
+    // The first empty message is the first one whose id is 0.
+    Reply(
+        *m, [&] { return m->SendReadMessage(0); }, 76, "body");
+    EXPECT_EQ(1, m->getCurrentMsgPosition());
+    Reply(
+        *m, [&] { return m->SendReadMessage(5); }, 76, "body");
+    EXPECT_EQ(-1, m->getCurrentMsgPosition());
+
+    Reply(
+        *m, [&] { return m->SendGetMySentMessageHeader(0, 6); }, 92, "x|3|y|21^T");
+    ASSERT_EQ(3, m->getMsgListCount());
+    EXPECT_STREQ("T", m->getMsgTitle(0));
+    EXPECT_STREQ("", m->getMsgDesUserNameList(2));
+    EXPECT_EQ(-1, m->getMsgType(2));
+    EXPECT_EQ(nullptr, m->getMsgSender(2));
 }
 
 } // namespace
